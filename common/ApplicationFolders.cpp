@@ -1,0 +1,17 @@
+#include "ApplicationFolders.h"
+
+#include <QDir>
+
+ApplicationFolders::ApplicationFolders(const QString& sharedDocumentsFolder)
+    : applicationData_(QDir::cleanPath(sharedDocumentsFolder) + QStringLiteral("/Astrelin/Tampileur"))
+{
+}
+
+QString ApplicationFolders::applicationData() const { return applicationData_; }
+
+QString ApplicationFolders::logs() const { return applicationData_ + QStringLiteral("/Logs"); }
+
+QString ApplicationFolders::store() const
+{
+    return applicationData_ + QStringLiteral("/assets/tampileur.db");
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// The validator's local store: one encrypted SQLite database with two single-row tables,
+// `config` (device configuration) and `quota` (remaining quota). Constructing it opens the
+// store; every operation runs one statement, one at a time across threads, and lets store
+// errors (StoreError, ConversionError; see StoreErrors.h) travel to its caller.
+class TDBMain {
+public:
+    // Opens the store file at `path`, encrypted under `password`. Throws StoreOpenError when
+    // the folder or the file is missing, the file is not a store, or the password is wrong;
+    // nothing is created then.
+    TDBMain(const QString& path, const QString& password);
+    ~TDBMain();
+    TDBMain(const TDBMain&) = delete;
+    TDBMain& operator=(const TDBMain&) = delete;
+
+    void SqlUpdateQuota(int Quota);
+    int SqlGetQuota();
+    QString SqlGetUsername();
+    QString SqlGetPassword();
+
+    // The configuration reads of the web-service client, each read as text.
+    QString SqlGetImei();
+    QString SqlGetDealerId();
+    QString SqlGetParkingId();
+    QString SqlGetClientId();
+    QString SqlGetRuleType();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
