@@ -1,0 +1,6 @@
+#include "uFormMain.h"
+
+TFormMain::TFormMain(QWidget* parent)
+    : QWidget(parent)
+{
+}
