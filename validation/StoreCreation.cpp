@@ -1,0 +1,46 @@
+#include "StoreCreation.h"
+
+#include "InMemoryDatabase.h"
+#include "StoreErrors.h"
+#include "StoreFile.h"
+#include "StoreSchema.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QVariantList ConfigRow::values() const {
+    const QVariantList inColumnOrder{imei,      username, password, dealerId,
+                                     parkingId, clientId, ruleType};
+    static_assert(StoreSchema::kConfigColumns.size() == 7, "ConfigRow lists every config column");
+    return inColumnOrder;
+}
+
+namespace {
+
+QByteArray imageOf(const StoreContent& content) {
+    InMemoryDatabase database;
+    database.execute(StoreSchema::createConfigTable());
+    database.execute(QString::fromLatin1(StoreSchema::kCreateQuotaTable));
+    if (content.config)
+        database.execute(StoreSchema::insertConfigRow(), content.config->values());
+    if (content.quota)
+        database.execute(QString::fromLatin1(StoreSchema::kInsertQuotaRow), {*content.quota});
+    return database.image();
+}
+
+} // namespace
+
+void createStore(const QString& path, const QString& password, const StoreContent& content,
+                 ExistingStore existing) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw StoreError(
+            QStringLiteral("Le dossier « %1 » de la base du Tampileur n'a pas pu être créé.")
+                .arg(folder));
+    const StoreFile file(path, password);
+    const QByteArray image = imageOf(content);
+    if (existing == ExistingStore::Replace)
+        file.writeImage(image);
+    else
+        file.createWithImage(image);
+}

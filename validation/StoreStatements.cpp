@@ -1,0 +1,6 @@
+#include "StoreStatements.h"
+
+QString StoreStatements::updateQuota(int quota) {
+    return QStringLiteral("update quota set \"quota\"=") + QString::number(quota) +
+           QStringLiteral(" where id=1");
+}
