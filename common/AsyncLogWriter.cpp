@@ -1,0 +1,48 @@
+#include "AsyncLogWriter.h"
+
+#include "LogFileSink.h"
+
+namespace {
+
+constexpr std::size_t kWriterThreads = 1;
+
+} // namespace
+
+AsyncLogWriter::AsyncLogWriter(const QString& folder, const QString& programBaseName,
+                               const LogWriterLimits& limits)
+    : sink_(std::make_shared<LogFileSink>(folder, programBaseName, limits.maxFileSize))
+    , pool_(std::make_shared<spdlog::details::thread_pool>(limits.queueCapacity, kWriterThreads)) {}
+
+AsyncLogWriter::~AsyncLogWriter() = default;
+
+void AsyncLogWriter::Debug(const QString& message, const QString& tag) {
+    write(spdlog::level::debug, message, tag);
+}
+
+void AsyncLogWriter::Error(const QString& message, const QString& tag) {
+    write(spdlog::level::err, message, tag);
+}
+
+void AsyncLogWriter::write(spdlog::level::level_enum level, const QString& message,
+                           const QString& tag) {
+    // Logging must never disturb the caller: spdlog already keeps the sink's failures to
+    // itself, and what little can fail here (memory) is dropped with the entry.
+    try {
+        const QByteArray text = message.toUtf8();
+        loggerFor(tag.toStdString())
+            ->log(level, spdlog::string_view_t(text.constData(), static_cast<size_t>(text.size())));
+    } catch (...) {
+    }
+}
+
+std::shared_ptr<spdlog::async_logger> AsyncLogWriter::loggerFor(const std::string& tag) {
+    const std::lock_guard lock(loggersMutex_);
+    auto found = loggers_.find(tag);
+    if (found == loggers_.end()) {
+        auto logger = std::make_shared<spdlog::async_logger>(tag, sink_, pool_,
+                                                             spdlog::async_overflow_policy::block);
+        logger->set_level(spdlog::level::trace);
+        found = loggers_.emplace(tag, std::move(logger)).first;
+    }
+    return found->second;
+}

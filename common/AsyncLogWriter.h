@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Log.h"
+#include "RotatingLogFile.h"
+
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <spdlog/async_logger.h>
+#include <spdlog/details/thread_pool.h>
+#include <string>
+
+struct LogWriterLimits {
+    // Entries waiting for the writer thread; a caller that finds the queue full waits for room,
+    // so no entry is ever dropped.
+    std::size_t queueCapacity = 8192;
+    qint64 maxFileSize = RotatingLogFile::kDefaultMaxSize;
+};
+
+// Writes entries to the log folder from one writer thread of its own. A call takes the time
+// and the calling thread's id, queues the entry and returns; the writer thread writes the
+// entries in the order the calls were made. Built on spdlog's asynchronous logger (one worker
+// thread, blocking when full) over LogFileSink.
+class AsyncLogWriter final : public ILogWriter {
+public:
+    // Creates the folder and starts the writer thread.
+    AsyncLogWriter(const QString& folder, const QString& programBaseName,
+                   const LogWriterLimits& limits = {});
+    // Writes every entry still queued, then stops the writer thread.
+    ~AsyncLogWriter() override;
+    AsyncLogWriter(const AsyncLogWriter&) = delete;
+    AsyncLogWriter& operator=(const AsyncLogWriter&) = delete;
+
+    void Debug(const QString& message, const QString& tag) override;
+    void Error(const QString& message, const QString& tag) override;
+
+private:
+    void write(spdlog::level::level_enum level, const QString& message, const QString& tag);
+    std::shared_ptr<spdlog::async_logger> loggerFor(const std::string& tag);
+
+    // Destroyed in reverse order: the loggers first, then the pool, whose destruction waits
+    // until its thread has written everything queued, and the sink last.
+    std::shared_ptr<spdlog::sinks::sink> sink_;
+    std::shared_ptr<spdlog::details::thread_pool> pool_;
+    std::mutex loggersMutex_;
+    // One spdlog logger per tag, all on the same pool and sink: the logger's name carries the
+    // tag to the sink.
+    std::map<std::string, std::shared_ptr<spdlog::async_logger>, std::less<>> loggers_;
+};

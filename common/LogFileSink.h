@@ -1,0 +1,34 @@
+#pragma once
+
+#include "RotatingLogFile.h"
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <spdlog/sinks/base_sink.h>
+#include <string>
+
+// The spdlog sink that writes entries as this program's log lines. The logger's name is the
+// entry's tag and selects the file ("<program>.00.<tag>.log"); the time and thread id are
+// those that spdlog took when the entry was made, so they are the caller's, not the writer
+// thread's.
+class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    LogFileSink(const QString& folder, const QString& programBaseName,
+                qint64 maxFileSize = RotatingLogFile::kDefaultMaxSize);
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& entry) override;
+    // Nothing is held back: every line is written out as it comes.
+    void flush_() override {}
+
+private:
+    RotatingLogFile& fileFor(std::string_view tag);
+
+    const std::filesystem::path folder_;
+    const std::string programBaseName_;
+    const qint64 maxFileSize_;
+    std::map<std::string, RotatingLogFile, std::less<>> files_;
+};

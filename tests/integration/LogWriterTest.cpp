@@ -1,0 +1,204 @@
+#include "AsyncLogWriter.h"
+#include "Log.h"
+#include "LogTestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QString kTag = QStringLiteral("tampileur");
+const QString kProgram = QStringLiteral("tampileur");
+
+// An entry line, split into its fields.
+struct LogEntry {
+    qint64 threadId = 0;
+    QString level;
+    QString message;
+};
+
+LogEntry parseEntry(const QByteArray& line) {
+    static const QRegularExpression layout(QStringLiteral(
+        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}  ?\[TID +(\d+)\]\[(\w+) *\] (.*) \[tampileur\]$)"));
+    const QRegularExpressionMatch match = layout.match(QString::fromUtf8(line));
+    if (!match.hasMatch()) {
+        ADD_FAILURE() << "not an entry line: " << line.toStdString();
+        return {};
+    }
+    return {match.captured(1).toLongLong(), match.captured(2), match.captured(3)};
+}
+
+// Entry lines of the given files, oldest file first; START and ROTATE lines are left out.
+std::vector<LogEntry> readEntries(const QStringList& paths) {
+    std::vector<LogEntry> entries;
+    for (const QString& path : paths) {
+        for (const QByteArray& line : readLogLines(path)) {
+            if (!line.startsWith("#["))
+                entries.push_back(parseEntry(line));
+        }
+    }
+    return entries;
+}
+
+// Messages "<thread> <sequence>" written from several threads at once, with a check that each
+// thread's messages all arrive, once each, in the order that thread wrote them.
+class ConcurrentWriters {
+public:
+    static constexpr int kThreads = 4;
+
+    void run(int messagesPerThread, ILogWriter& writer) {
+        messagesPerThread_ = messagesPerThread;
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([this, thread, &writer] {
+                kernelIds_[thread] = gettid();
+                for (int sequence = 0; sequence < messagesPerThread_; ++sequence)
+                    writer.Error(QStringLiteral("%1 %2").arg(thread).arg(sequence), kTag);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    void expectAllArrivedInOrder(const std::vector<LogEntry>& entries) const {
+        int next[kThreads] = {};
+        for (const LogEntry& entry : entries) {
+            const QStringList parts = entry.message.split(QLatin1Char(' '));
+            ASSERT_EQ(parts.size(), 2) << entry.message.toStdString();
+            const int thread = parts[0].toInt();
+            ASSERT_TRUE(thread >= 0 && thread < kThreads);
+            EXPECT_EQ(parts[1].toInt(), next[thread]++) << "thread " << thread;
+            EXPECT_EQ(entry.threadId, kernelIds_[thread]);
+            EXPECT_EQ(entry.level, QStringLiteral("ERROR"));
+        }
+        for (int count : next)
+            EXPECT_EQ(count, messagesPerThread_);
+    }
+
+private:
+    int messagesPerThread_ = 0;
+    pid_t kernelIds_[kThreads] = {};
+};
+
+class LogWriterTest : public testing::Test {
+protected:
+    QString folder() const {
+        return directory_.path() + QStringLiteral("/Astrelin/Tampileur/Logs");
+    }
+    QString file(int index) const {
+        return folder() + QStringLiteral("/tampileur.0%1.tampileur.log").arg(index);
+    }
+    QStringList allFilesOldestFirst() const { return {file(2), file(1), file(0)}; }
+
+    QTemporaryDir directory_;
+};
+
+TEST_F(LogWriterTest, SessionCreatesTheFolderAndTheFirstEntryTheFile) {
+    {
+        const LogSession session(folder(), kProgram);
+        EXPECT_TRUE(QDir(folder()).exists());
+        EXPECT_TRUE(QDir(folder()).isEmpty());
+        Log().Debug(QStringLiteral("Current port COM = "), kTag);
+    }
+    const std::vector<LogEntry> entries = readEntries({file(0)});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].threadId, gettid());
+    EXPECT_EQ(entries[0].level, QStringLiteral("DEBUG"));
+    EXPECT_EQ(entries[0].message, QStringLiteral("Current port COM = "));
+}
+
+TEST_F(LogWriterTest, EntriesOutsideASessionAreDiscarded) {
+    Log().Debug(QStringLiteral("before"), kTag);
+    {
+        const LogSession session(folder(), kProgram);
+        Log().Error(QStringLiteral("during"), kTag);
+    }
+    Log().Debug(QStringLiteral("after"), kTag);
+
+    const std::vector<LogEntry> entries = readEntries({file(0)});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, QStringLiteral("during"));
+    EXPECT_EQ(entries[0].level, QStringLiteral("ERROR"));
+}
+
+TEST_F(LogWriterTest, OnlyOneSessionAtATime) {
+    const LogSession session(folder(), kProgram);
+    EXPECT_THROW(LogSession(folder(), kProgram), std::logic_error);
+    Log().Debug(QStringLiteral("still logging"), kTag);
+}
+
+TEST_F(LogWriterTest, LinesFollowTheCallOrderAcrossThreads) {
+    constexpr int kThreads = 4;
+    constexpr int kCallsPerThread = 200;
+    std::mutex turn;
+    int nextCall = 0;
+    std::map<int, pid_t> callerOfCall;
+    {
+        const LogSession session(folder(), kProgram);
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < kCallsPerThread; ++i) {
+                    // The lock fixes the order of the calls across threads.
+                    const std::lock_guard lock(turn);
+                    callerOfCall[nextCall] = gettid();
+                    Log().Debug(QString::number(nextCall++), kTag);
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    const std::vector<LogEntry> entries = readEntries({file(0)});
+    ASSERT_EQ(entries.size(), static_cast<size_t>(kThreads * kCallsPerThread));
+    for (int call = 0; call < kThreads * kCallsPerThread; ++call) {
+        EXPECT_EQ(entries[call].message.toInt(), call);
+        EXPECT_EQ(entries[call].threadId, callerOfCall[call]) << "call " << call;
+    }
+}
+
+TEST_F(LogWriterTest, NoLineIsLostAcrossRotationsUnderLoad) {
+    // Sized so that the lines fill a little more than two files: two rotations, no file lost.
+    ConcurrentWriters writers;
+    {
+        AsyncLogWriter writer(folder(), kProgram, {.queueCapacity = 64, .maxFileSize = 60'000});
+        writers.run(500, writer);
+    }
+    ASSERT_TRUE(QFile::exists(file(2)));
+    EXPECT_TRUE(readLogLines(file(2)).last().startsWith("#[ROTATE LOG "));
+    EXPECT_TRUE(readLogLines(file(1)).first().startsWith("#[START LOG "));
+    EXPECT_TRUE(readLogLines(file(0)).first().startsWith("#[START LOG "));
+    writers.expectAllArrivedInOrder(readEntries(allFilesOldestFirst()));
+}
+
+TEST_F(LogWriterTest, CallersWaitWhenTheQueueIsFullAndNothingIsLost) {
+    ConcurrentWriters writers;
+    {
+        AsyncLogWriter writer(folder(), kProgram, {.queueCapacity = 2});
+        writers.run(1000, writer);
+    }
+    writers.expectAllArrivedInOrder(readEntries({file(0)}));
+}
+
+TEST_F(LogWriterTest, AFolderThatCannotBeMadeNeverReachesTheCallers) {
+    QDir().mkpath(directory_.path() + QStringLiteral("/Astrelin/Tampileur"));
+    QFile blocker(folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const LogSession session(folder(), kProgram);
+    Log().Debug(QStringLiteral("lost"), kTag);
+    Log().Error(QStringLiteral("lost too"), kTag);
+}
+
+} // namespace
