@@ -1,0 +1,364 @@
+#include "OperatorService.h"
+#include "ServiceAnswer.h"
+#include "StoreErrors.h"
+#include "TestEnvironment.h"
+#include "TestStore.h"
+#include "uDBMain.h"
+#include "uTampileur.h"
+
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kTicket = QStringLiteral("012345678901234567");
+
+// The service account of TestStore's example content.
+OperatorService::Options partnerAccount() {
+    OperatorService::Options options;
+    options.user = QStringLiteral("partner");
+    options.password = QStringLiteral("service-secret");
+    return options;
+}
+
+ServiceEndpoint endpointOf(const OperatorService& service) {
+    ServiceEndpoint endpoint;
+    endpoint.rootUrl = service.rootUrl();
+    endpoint.extraCaFile = service.caFile();
+    return endpoint;
+}
+
+class TampileurTest : public testing::Test {
+protected:
+    void SetUp() override { useStore(TestStore::exampleContent()); }
+
+    void useStore(const StoreContent& content) {
+        store.reset();
+        TestStore::write(environment.storePath(), content);
+        store = std::make_unique<TDBMain>(environment.storePath(), TestStore::kPassword);
+    }
+
+    std::unique_ptr<TTampileur>
+    clientFor(const ServiceEndpoint& endpoint,
+              const OperatorService::Options& account = partnerAccount()) {
+        return std::make_unique<TTampileur>(account.user, account.password, *store, endpoint);
+    }
+
+    TestEnvironment environment;
+    std::unique_ptr<TDBMain> store;
+};
+
+TEST_F(TampileurTest, ValidationRequestReachesTheServiceAsSpecified) {
+    OperatorService service(partnerAccount());
+    const QString answer = clientFor(endpointOf(service))->Validate(kTicket);
+
+    EXPECT_EQ(answer, QStringLiteral("{\"quota\":24,\"status\":\"ok\"}"));
+    const QList<ReceivedRequest> requests = service.receivedRequests();
+    ASSERT_EQ(requests.size(), 1);
+    const ReceivedRequest& request = requests.first();
+    QList<QByteArray> headerNames;
+    for (const auto& header : request.headers)
+        headerNames.append(header.first.toLower());
+    std::sort(headerNames.begin(), headerNames.end());
+    EXPECT_EQ(headerNames, (QList<QByteArray>{"accept", "accept-charset", "authorization",
+                                              "content-length", "content-type", "host"}));
+    EXPECT_EQ(request.requestLine,
+              QByteArray("POST /v1/api/tickets/validate?ticket_id=012345678901234567&dealer_id=7"
+                         "&parking_id=12&client_id=3&type=1&imei=356938035643809 HTTP/1.1"));
+    EXPECT_EQ(request.header("Host"), "localhost:" + QByteArray::number(service.port()));
+    EXPECT_EQ(request.header("Authorization"),
+              QByteArray("Basic cGFydG5lcjpzZXJ2aWNlLXNlY3JldA=="));
+    EXPECT_EQ(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    EXPECT_EQ(request.header("Content-Length"), QByteArray("0"));
+    EXPECT_EQ(request.header("Accept"),
+              QByteArray("application/json, text/plain; q=0.9, text/html;q=0.8,"));
+    EXPECT_EQ(request.header("Accept-Charset"), QByteArray("utf-8, *;q=0.8"));
+    EXPECT_TRUE(request.body.isEmpty());
+}
+
+TEST_F(TampileurTest, QuotaRequestCarriesTheImeiOnly) {
+    OperatorService service(partnerAccount());
+    EXPECT_EQ(clientFor(endpointOf(service))->GetQuotas(), 25);
+
+    const QList<ReceivedRequest> requests = service.receivedRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().requestLine,
+              QByteArray("POST /v1/api/quota?imei=356938035643809 HTTP/1.1"));
+}
+
+TEST_F(TampileurTest, ValuesAreFormEncodedAndAnEmptyImeiIsSentEmpty) {
+    StoreContent content = TestStore::exampleContent();
+    content.config->imei = QString();
+    useStore(content);
+    OperatorService service(partnerAccount());
+    clientFor(endpointOf(service))->Validate(QStringLiteral("a b&+*~é"));
+
+    const QList<ReceivedRequest> requests = service.receivedRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().requestLine,
+              QByteArray("POST /v1/api/tickets/validate?ticket_id=a+b%26%2B*%7E%C3%A9&dealer_id=7"
+                         "&parking_id=12&client_id=3&type=1&imei= HTTP/1.1"));
+}
+
+TEST_F(TampileurTest, ATicketIsValidatedOnceAndTheQuotaFollows) {
+    OperatorService service(partnerAccount());
+    const auto client = clientFor(endpointOf(service));
+
+    EXPECT_EQ(client->Validate(kTicket), QStringLiteral("{\"quota\":24,\"status\":\"ok\"}"));
+    EXPECT_EQ(client->Validate(kTicket), QStringLiteral("{\"status\":\"error\"}"));
+    EXPECT_EQ(client->GetQuotas(), 24);
+}
+
+TEST_F(TampileurTest, NonAsciiCredentialsGoOutAsBase64OfUtf8) {
+    OperatorService::Options account;
+    account.user = QStringLiteral("zoé");
+    account.password = QStringLiteral("mot de passe €");
+    OperatorService service(account);
+
+    EXPECT_EQ(clientFor(endpointOf(service), account)->GetQuotas(), 25);
+    const QList<ReceivedRequest> requests = service.receivedRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().header("Authorization"),
+              QByteArray("Basic em/DqTptb3QgZGUgcGFzc2Ug4oKs"));
+}
+
+TEST_F(TampileurTest, RequestHoldsTheLastCallsRequest) {
+    OperatorService service(partnerAccount());
+    const auto client = clientFor(endpointOf(service));
+    EXPECT_EQ(client->Request(), nullptr);
+
+    client->GetQuotas();
+    const std::shared_ptr<const ServiceRequest> first = client->Request();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->url.endsWith("/v1/api/quota?imei=356938035643809"));
+
+    client->Validate(kTicket);
+    EXPECT_TRUE(client->Request()->url.contains("/v1/api/tickets/validate?"));
+    EXPECT_TRUE(first->url.endsWith("/v1/api/quota?imei=356938035643809"));
+}
+
+// Calls from two threads at once, as the workflow's task and the main thread may make them.
+TEST_F(TampileurTest, CallsFromTwoThreadsEachGetTheirAnswer) {
+    OperatorService service(partnerAccount());
+    const auto client = clientFor(endpointOf(service));
+    constexpr int kCallsEach = 5;
+    int quotasAnswered = 0;
+    int validationsAnswered = 0;
+
+    std::thread quotas([&] {
+        for (int call = 0; call < kCallsEach; ++call)
+            quotasAnswered += client->GetQuotas() > 0 ? 1 : 0;
+    });
+    for (int call = 0; call < kCallsEach; ++call)
+        validationsAnswered += client->Validate(kTicket + QString::number(call)).isEmpty() ? 0 : 1;
+    quotas.join();
+
+    EXPECT_EQ(quotasAnswered, kCallsEach);
+    EXPECT_EQ(validationsAnswered, kCallsEach);
+    EXPECT_EQ(service.receivedRequests().size(), 2 * kCallsEach);
+}
+
+TEST_F(TampileurTest, AStoreErrorReachesTheCallerAndNothingIsSent) {
+    OperatorService service(partnerAccount());
+    StoreContent content = TestStore::exampleContent();
+    content.config->imei = QVariant();
+    useStore(content);
+    const auto client = clientFor(endpointOf(service));
+    EXPECT_THROW(client->GetQuotas(), ConversionError);
+    EXPECT_THROW(client->Validate(kTicket), ConversionError);
+
+    content = TestStore::exampleContent();
+    content.config->ruleType = QVariant();
+    useStore(content);
+    EXPECT_THROW(clientFor(endpointOf(service))->Validate(kTicket), ConversionError);
+
+    EXPECT_TRUE(service.receivedRequests().isEmpty());
+}
+
+// What the service answered, and what each operation makes of it.
+struct AnswerCase {
+    const char* name;
+    int status;
+    QByteArray body;
+    QByteArray contentType;
+    QString validateResult;
+    int quotaResult;
+};
+
+void PrintTo(const AnswerCase& answerCase, std::ostream* out) {
+    *out << answerCase.name;
+}
+
+class TampileurAnswerTest : public TampileurTest, public testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(TampileurAnswerTest, ReadsJsonBodiesWhateverTheStatus) {
+    OperatorService service(partnerAccount());
+    const auto client = clientFor(endpointOf(service));
+    CannedAnswer answer;
+    answer.status = GetParam().status;
+    answer.body = GetParam().body;
+    answer.contentType = GetParam().contentType;
+    service.queueAnswer(answer);
+    service.queueAnswer(answer);
+
+    EXPECT_EQ(client->Validate(kTicket), GetParam().validateResult);
+    EXPECT_EQ(client->GetQuotas(), GetParam().quotaResult);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TampileurAnswerTest,
+    testing::Values(
+        AnswerCase{"Conflict", 409, "{\"status\": \"error\"}", "application/json",
+                   QStringLiteral("{\"status\":\"error\"}"), 0},
+        AnswerCase{"ServerError", 500, "{\"status\": \"error\", \"quota\": 3}", "application/json",
+                   QStringLiteral("{\"quota\":3,\"status\":\"error\"}"), 3},
+        AnswerCase{
+            "HtmlErrorPage", 502, "<html><body>Bad Gateway</body></html>", "text/html", {}, 0},
+        AnswerCase{"EmptyBody", 200, "", "application/json", {}, 0},
+        AnswerCase{"NotJson", 200, "quota=5", "text/plain", {}, 0},
+        AnswerCase{"NullQuota", 200, "{\"quota\":null}", "application/json",
+                   QStringLiteral("{\"quota\":null}"), 0},
+        AnswerCase{"ZeroQuota", 200, "{\"quota\":0}", "application/json",
+                   QStringLiteral("{\"quota\":0}"), 0},
+        AnswerCase{"QuotaAbove32Bits", 200, "{\"quota\":4294967301}", "application/json",
+                   QStringLiteral("{\"quota\":4294967301}"), 5},
+        AnswerCase{"OverTheSizeLimit",
+                   200,
+                   "\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"",
+                   "application/json",
+                   {},
+                   0},
+        AnswerCase{"Latin1", 200, "{\"message\":\"d\xe9j\xe0\",\"quota\":2}",
+                   "application/json; charset=ISO-8859-1",
+                   QStringLiteral("{\"message\":\"déjà\",\"quota\":2}"), 2}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+TEST_F(TampileurTest, AQuotaThatIsNotAnIntegerIsAnErrorForGetQuotasOnly) {
+    OperatorService service(partnerAccount());
+    const auto client = clientFor(endpointOf(service));
+    CannedAnswer answer;
+    answer.body = "{\"quota\":\"12\"}";
+    service.queueAnswer(answer);
+    service.queueAnswer(answer);
+
+    EXPECT_THROW(client->GetQuotas(), InvalidQuotaError);
+    EXPECT_EQ(client->Validate(kTicket), QStringLiteral("{\"quota\":\"12\"}"));
+}
+
+TEST_F(TampileurTest, NothingListeningGivesNoAnswer) {
+    ServiceEndpoint endpoint;
+    {
+        OperatorService stopped;
+        endpoint = endpointOf(stopped);
+    }
+    const auto client = clientFor(endpoint);
+    EXPECT_EQ(client->Validate(kTicket), QString());
+    EXPECT_EQ(client->GetQuotas(), 0);
+}
+
+// Services whose certificate the client must refuse; none of them gets a request.
+struct UntrustedCase {
+    const char* name;
+    const char* certificate;
+    bool trustsTheAuthority;
+};
+
+void PrintTo(const UntrustedCase& untrustedCase, std::ostream* out) {
+    *out << untrustedCase.name;
+}
+
+class TampileurUntrustedTest : public TampileurTest,
+                               public testing::WithParamInterface<UntrustedCase> {};
+
+TEST_P(TampileurUntrustedTest, RefusesTheService) {
+    OperatorService::Options options = partnerAccount();
+    options.certificate = QString::fromLatin1(GetParam().certificate);
+    OperatorService service(options);
+    ServiceEndpoint endpoint = endpointOf(service);
+    if (!GetParam().trustsTheAuthority)
+        endpoint.extraCaFile.clear();
+    const auto client = clientFor(endpoint);
+
+    EXPECT_EQ(client->Validate(kTicket), QString());
+    EXPECT_EQ(client->GetQuotas(), 0);
+    EXPECT_TRUE(service.receivedRequests().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, TampileurUntrustedTest,
+                         testing::Values(UntrustedCase{"SelfSigned", "selfsigned", false},
+                                         UntrustedCase{"UnknownAuthority", "server", false},
+                                         UntrustedCase{"OtherHostName", "otherhost", true}),
+                         [](const testing::TestParamInfo<UntrustedCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(TampileurTest, AServiceThatStopsMidAnswerEndsAtTheReadTimeOut) {
+    OperatorService service(partnerAccount());
+    CannedAnswer stalling;
+    stalling.body = "{\"status\":\"ok\",\"quota\":5}";
+    stalling.delayMiddleSeconds = 600;
+    service.queueAnswer(stalling);
+    ServiceEndpoint endpoint = endpointOf(service);
+    endpoint.readTimeout = 1s;
+
+    EXPECT_EQ(clientFor(endpoint)->Validate(kTicket), QString());
+}
+
+TEST_F(TampileurTest, ARedirectionToPlainHttpIsNotFollowed) {
+    OperatorService service(partnerAccount());
+    OperatorService::Options plainOptions = partnerAccount();
+    plainOptions.plainHttp = true;
+    OperatorService plain(plainOptions);
+    CannedAnswer redirection;
+    redirection.status = 307;
+    redirection.headers = {{"Location", plain.rootUrl().toUtf8() + "/v1/api/quota"}};
+    service.queueAnswer(redirection);
+
+    EXPECT_EQ(clientFor(endpointOf(service))->GetQuotas(), 0);
+    EXPECT_TRUE(plain.receivedRequests().isEmpty());
+}
+
+TEST_F(TampileurTest, CredentialsDoNotFollowARedirectionToAnotherHost) {
+    OperatorService service(partnerAccount());
+    OperatorService::Options otherOptions = partnerAccount();
+    otherOptions.certsDir = service.certsDir();
+    OperatorService other(otherOptions);
+    CannedAnswer redirection;
+    redirection.status = 307;
+    // Same machine, another host name: the certificate is valid for both.
+    redirection.headers = {
+        {"Location", "https://127.0.0.1:" + QByteArray::number(other.port()) + "/v1/api/quota"}};
+    service.queueAnswer(redirection);
+    CannedAnswer quota;
+    quota.body = "{\"quota\":9}";
+    other.queueAnswer(quota);
+
+    EXPECT_EQ(clientFor(endpointOf(service))->GetQuotas(), 9);
+    const QList<ReceivedRequest> redirected = other.receivedRequests();
+    ASSERT_EQ(redirected.size(), 1);
+    EXPECT_EQ(redirected.first().header("Authorization"), std::nullopt);
+}
+
+TEST_F(TampileurTest, CookiesLastForOneCall) {
+    OperatorService service(partnerAccount());
+    CannedAnswer redirection;
+    redirection.status = 307;
+    redirection.headers = {{"Set-Cookie", "session=abc; Path=/"}, {"Location", "/v1/api/quota"}};
+    service.queueAnswer(redirection);
+    const auto client = clientFor(endpointOf(service));
+
+    EXPECT_EQ(client->GetQuotas(), 25);
+    EXPECT_EQ(client->GetQuotas(), 25);
+    const QList<ReceivedRequest> requests = service.receivedRequests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests.at(1).header("Cookie"), QByteArray("session=abc"));
+    EXPECT_EQ(requests.at(1).header("Authorization"), requests.at(0).header("Authorization"));
+    EXPECT_EQ(requests.at(2).header("Cookie"), std::nullopt);
+}
+
+} // namespace

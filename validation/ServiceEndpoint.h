@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+
+class InstallationSettings;
+
+// Where the validation web service lives and how long a call may wait for it.
+struct ServiceEndpoint {
+    // ServiceRootURL: scheme and host of the service, no path, no trailing "/".
+    QString rootUrl;
+    // ServiceCAFile: an extra trusted certificate authority bundle, trusted on top of the
+    // system's store; empty when none is configured.
+    QString extraCaFile;
+    // Longest wait for the connection (name resolution and TLS included).
+    std::chrono::milliseconds connectTimeout{30000};
+    // Longest time without a single byte from the service once connected.
+    std::chrono::milliseconds readTimeout{30000};
+
+    // The installation's endpoint, with the standard time-outs.
+    static ServiceEndpoint fromSettings(const InstallationSettings& settings);
+};
