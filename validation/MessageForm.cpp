@@ -1,0 +1,119 @@
+#include "MessageForm.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+struct ButtonKind {
+    const char* caption;
+    int modalResult;
+};
+
+// Indexed by TMsgDlgBtn. Help has no modal result: it does not close the dialog.
+constexpr std::array<ButtonKind, mbClose + 1> kStandardButtons{{
+    {QT_TRANSLATE_NOOP("TMessageForm", "&Yes"), mrYes},
+    {QT_TRANSLATE_NOOP("TMessageForm", "&No"), mrNo},
+    {QT_TRANSLATE_NOOP("TMessageForm", "OK"), mrOk},
+    {QT_TRANSLATE_NOOP("TMessageForm", "Cancel"), mrCancel},
+    {QT_TRANSLATE_NOOP("TMessageForm", "&Abort"), mrAbort},
+    {QT_TRANSLATE_NOOP("TMessageForm", "&Retry"), mrRetry},
+    {QT_TRANSLATE_NOOP("TMessageForm", "&Ignore"), mrIgnore},
+    {QT_TRANSLATE_NOOP("TMessageForm", "&All"), mrAll},
+    {QT_TRANSLATE_NOOP("TMessageForm", "N&o to All"), mrNoToAll},
+    {QT_TRANSLATE_NOOP("TMessageForm", "Yes to &All"), mrYesToAll},
+    {QT_TRANSLATE_NOOP("TMessageForm", "&Help"), mrNone},
+    {QT_TRANSLATE_NOOP("TMessageForm", "&Close"), mrClose},
+}};
+
+QMessageBox::Icon iconFor(TMsgDlgType type) {
+    switch (type) {
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtConfirmation:
+        return QMessageBox::Question;
+    case mtCustom:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+TMessageForm::TMessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+    setIcon(iconFor(type));
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    // Without this an empty set would get an OK button added when the dialog is shown.
+    setStandardButtons(QMessageBox::NoButton);
+    for (int kind = 0; kind < kButtonKinds; ++kind) {
+        if (buttons.contains(static_cast<TMsgDlgBtn>(kind)))
+            addStandardButton(static_cast<TMsgDlgBtn>(kind));
+    }
+    setDefaultButton(firstPresent({mbOK, mbYes, mbRetry}));
+    setEscapeButton(firstPresent({mbCancel, mbNo, mbOK}));
+}
+
+void TMessageForm::addStandardButton(TMsgDlgBtn kind) {
+    auto* button = new QPushButton(
+        QCoreApplication::translate("TMessageForm", kStandardButtons[kind].caption), this);
+    // One role for every button: the button box then keeps the order in which they were added
+    // instead of grouping them by role after the desktop's conventions.
+    addButton(button, QMessageBox::ActionRole);
+    if (kind == mbHelp) {
+        // The message box closes on any of its buttons' clicks; this one must leave it open.
+        QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+    }
+    buttons_[kind] = button;
+}
+
+QPushButton* TMessageForm::firstPresent(std::initializer_list<TMsgDlgBtn> kinds) const {
+    for (const TMsgDlgBtn kind : kinds) {
+        if (buttons_[kind] != nullptr)
+            return buttons_[kind];
+    }
+    return nullptr;
+}
+
+void TMessageForm::setButtonCaptions(const QStringList& captions) {
+    qsizetype counter = 0;
+    for (QPushButton* button : buttons_) {
+        if (button == nullptr)
+            continue;
+        if (counter < captions.size())
+            button->setText(captions[counter]);
+        ++counter;
+    }
+}
+
+int TMessageForm::execute() {
+    exec();
+    for (int kind = 0; kind < kButtonKinds; ++kind) {
+        if (buttons_[kind] != nullptr && buttons_[kind] == clickedButton())
+            return kStandardButtons[kind].modalResult;
+    }
+    return mrCancel;
+}
+
+void TMessageForm::keyPressEvent(QKeyEvent* event) {
+    // QMessageBox would pick a button for Escape itself (a lone button, for one); without a
+    // Cancel, No or OK button, Escape does nothing.
+    if (event->matches(QKeySequence::Cancel) && escapeButton() == nullptr) {
+        event->accept();
+        return;
+    }
+    QMessageBox::keyPressEvent(event);
+}
+
+void TMessageForm::closeEvent(QCloseEvent* event) {
+    // QMessageBox refuses to close without an Escape button, or closes as if that button were
+    // pressed. Closing the window is neither: it rejects the dialog, and execute() reads that
+    // as mrCancel.
+    QDialog::closeEvent(event);
+}

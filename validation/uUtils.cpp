@@ -1,0 +1,33 @@
+#include "uUtils.h"
+
+#include "InstallationSettings.h"
+#include "InternetConnection.h"
+#include "MessageForm.h"
+#include "UrlProbe.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+bool TUtils::IsInternetConnected() {
+    return hasInternetConnection();
+}
+
+bool TUtils::TestGetUrl(const QString& aURL) {
+    try {
+        return UrlProbe(InstallationSettings().serviceCaFile()).answersWithContent(aURL);
+    } catch (...) {
+        // The probe itself never throws; this keeps an unexpected failure (memory, settings)
+        // from escaping the test command either.
+        return false;
+    }
+}
+
+int TUtils::MessageDlg(const QString& Msg, TMsgDlgType DlgTypt, TMsgDlgButtons button,
+                       const QStringList& Caption, const QString& dlgcaption) {
+    Q_ASSERT(QCoreApplication::instance() != nullptr &&
+             QThread::currentThread() == QCoreApplication::instance()->thread());
+    TMessageForm form(Msg, DlgTypt, button);
+    form.setWindowTitle(dlgcaption);
+    form.setButtonCaptions(Caption);
+    return form.execute();
+}
