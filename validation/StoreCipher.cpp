@@ -11,7 +11,7 @@ namespace {
 // Fixed for the application: every installation derives its key from its own password with
 // the same salt, so that any copy of the program opens any store given its password.
 constexpr unsigned char kSalt[] = "Astrelin/Tampileur/store-key/1";
-constexpr int kIterations = 310000;
+constexpr int kIterations = 100000;
 
 struct CipherContextDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }

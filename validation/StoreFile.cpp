@@ -39,23 +39,25 @@ QByteArray StoreFile::readImage() const {
         throw StoreOpenError(
             path_, Cause::Unreadable,
             QStringLiteral("le fichier ne peut pas être lu (%1)").arg(file.errorString()));
-    const QByteArray content = file.read(kLargestStore + 1);
+    // Only regular files get here, so the size is known before reading: a file far too large
+    // is refused unread.
+    const qint64 size = file.size();
+    if (size == 0)
+        throw StoreOpenError(path_, Cause::NotAStore, QStringLiteral("le fichier est vide"));
+    const QByteArray content = size > kLargestStore ? QByteArray() : file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw StoreOpenError(
             path_, Cause::Unreadable,
             QStringLiteral("le fichier ne peut pas être lu (%1)").arg(file.errorString()));
-
-    if (content.isEmpty())
-        throw StoreOpenError(path_, Cause::NotAStore, QStringLiteral("le fichier est vide"));
     if (content.startsWith(kSqliteHeader))
         throw StoreOpenError(path_, Cause::NotAStore,
                              QStringLiteral("c'est une base SQLite non chiffrée, pas une base "
                                             "chiffrée du Tampileur"));
-    if (content.size() > kLargestStore || content.size() % kSmallestPage != 0)
+    if (content.isEmpty() || content.size() % kSmallestPage != 0)
         throw StoreOpenError(path_, Cause::NotAStore,
                              QStringLiteral("sa taille (%1 octets) n'est pas celle d'une base "
                                             "chiffrée du Tampileur")
-                                 .arg(info.size()));
+                                 .arg(size));
 
     QByteArray image = cipher_.decrypt(content);
     // Without a key check in the format, a wrong key and a foreign file look the same: both

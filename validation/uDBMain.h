@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
 // The validator's local store: one encrypted SQLite database with two single-row tables,
