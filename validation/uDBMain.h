@@ -3,15 +3,17 @@
 #include <QString>
 #include <memory>
 
-// The validator's local store: one encrypted SQLite database with two single-row tables,
-// `config` (device configuration) and `quota` (remaining quota). Constructing it opens the
-// store; every operation runs one statement, one at a time across threads, and lets store
-// errors (StoreError, ConversionError; see StoreErrors.h) travel to its caller.
+// The validator's local store: one encrypted SQLite database file with two single-row tables,
+// `config` (device configuration) and `quota` (remaining quota). Constructing it opens and checks
+// the store. Every operation runs one statement on the file's current content (nothing is cached
+// between statements), one statement at a time across threads, and lets store errors
+// (StoreError, ConversionError; see StoreErrors.h) travel to its caller. Reads convert their
+// value as ScalarValue.h describes; a quota update is on the disk when it returns.
 class TDBMain {
 public:
     // Opens the store file at `path`, encrypted under `password`. Throws StoreOpenError when
-    // the folder or the file is missing, the file is not a store, or the password is wrong;
-    // nothing is created then.
+    // the folder or the file is missing, the file is not a store, the password is wrong or the
+    // database is damaged; nothing is created then. The key is derived here, once.
     TDBMain(const QString& path, const QString& password);
     ~TDBMain();
     TDBMain(const TDBMain&) = delete;

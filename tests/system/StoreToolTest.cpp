@@ -143,7 +143,7 @@ struct FailureCase {
 };
 
 TEST_F(StoreToolTest, FailuresHaveTheirOwnExitCodes) {
-    const QString s = QStringLiteral("set");
+    const QString set = QStringLiteral("set");
     const FailureCase cases[] = {
         {"no command", {}, {}, false, kStorePassword, 2},
         {"unknown command", {QStringLiteral("frobnicate")}, {}, false, kStorePassword, 2},
@@ -168,19 +168,19 @@ TEST_F(StoreToolTest, FailuresHaveTheirOwnExitCodes) {
          kStorePassword,
          7},
         {"integer column, text value",
-         {s, QStringLiteral("dealer_id"), QStringLiteral("abc")},
+         {set, QStringLiteral("dealer_id"), QStringLiteral("abc")},
          {},
          true,
          kStorePassword,
          7},
         {"unknown column",
-         {s, QStringLiteral("id"), QStringLiteral("5")},
+         {set, QStringLiteral("id"), QStringLiteral("5")},
          {},
          true,
          kStorePassword,
          2},
         {"service password on the command line",
-         {s, QStringLiteral("password"), QStringLiteral("inline")},
+         {set, QStringLiteral("password"), QStringLiteral("inline")},
          {},
          true,
          kStorePassword,
