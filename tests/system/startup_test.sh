@@ -16,7 +16,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    for output in "$work"/*.err; do
+        [ -s "$output" ] && { echo "--- $(basename "$output")"; cat "$output"; } >&2
+    done
+    exit 1
+}
 
 export XDG_CONFIG_HOME=$work/config XDG_CONFIG_DIRS=$work/config-system
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
@@ -50,7 +56,7 @@ start_validator() { # <stderr file>; sets $pid
 
 # Waits for a visible window of the process; prints its id.
 window_of() { # <pid> [title]
-    local args=(--sync --onlyvisible --pid "$1")
+    local args=(--sync --all --onlyvisible --pid "$1")
     [ $# -gt 1 ] && args+=(--name "^$2\$")
     timeout 120 xdotool search "${args[@]}" | head -n 1
 }
@@ -60,24 +66,22 @@ press() { # <window> <key>
     xdotool key --clearmodifiers "$2"
 }
 
-# Waits for the process to end; prints its exit code.
-exit_code_of() { # <pid>
-    local code=0
+# Waits for a process this shell started to end; sets $code to its exit code.
+wait_for_exit() { # <pid>
     timeout 120 tail --pid="$1" -f /dev/null || fail "process $1 did not end"
+    code=0
     wait "$1" || code=$?
-    echo "$code"
 }
 
 expect_refusal() { # <expected text in the error>
-    start_validator "$work/stderr"
+    start_validator "$work/validator.err"
     local box
     box=$(window_of "$pid" Erreur) || fail "no error box"
     [ -n "$box" ] || fail "no error box"
     press "$box" Return
-    local code
-    code=$(exit_code_of "$pid")
+    wait_for_exit "$pid"
     [ "$code" -ne 0 ] || fail "start-up failure ended with exit code 0"
-    grep -qF "$1" "$work/stderr" || fail "error does not mention '$1': $(cat "$work/stderr")"
+    grep -qF "$1" "$work/validator.err" || fail "error does not mention '$1': $(cat "$work/validator.err")"
 }
 
 case $case_name in
@@ -94,7 +98,8 @@ second_copy_refused)
     [ -n "$box" ] || fail "no warning box"
     [ -z "$(ls -A "$logs")" ] || fail "the second copy wrote to the log: $(ls "$logs")"
     press "$box" Escape
-    [ "$(exit_code_of "$second")" -eq 0 ] || fail "the second copy did not end cleanly"
+    wait_for_exit "$second"
+    [ "$code" -eq 0 ] || fail "the second copy ended with exit code $code"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
 
     kill -9 "$first"
@@ -102,7 +107,7 @@ second_copy_refused)
     start_validator "$work/third.err"
     third=$pid
     [ -n "$(window_of "$third")" ] || fail "no window after the first copy was killed"
-    xdotool search --onlyvisible --pid "$third" --name '^Avertissement$' >/dev/null &&
+    [ -z "$(xdotool search --all --onlyvisible --pid "$third" --name '^Avertissement$')" ] ||
         fail "the new copy was refused"
     kill "$third"
     ;;
