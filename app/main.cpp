@@ -8,22 +8,19 @@
 #include "uFormMain.h"
 
 #include <QApplication>
-
 #include <exception>
 #include <memory>
 
 namespace {
 
-std::unique_ptr<TDBMain> openStore(const InstallationSettings& settings)
-{
+std::unique_ptr<TDBMain> openStore(const InstallationSettings& settings) {
     const ApplicationFolders folders(settings.sharedDocumentsFolder());
     return std::make_unique<TDBMain>(folders.store(), settings.storePassword());
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const InstallationSettings settings;
     const LogSession logSession(ApplicationFolders(settings.sharedDocumentsFolder()).logs(),
                                 ExecutableFile::baseName());

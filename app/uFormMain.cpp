@@ -1,6 +1,4 @@
 #include "uFormMain.h"
 
 TFormMain::TFormMain(QWidget* parent)
-    : QWidget(parent)
-{
-}
+    : QWidget(parent) {}

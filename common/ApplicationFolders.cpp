@@ -3,15 +3,17 @@
 #include <QDir>
 
 ApplicationFolders::ApplicationFolders(const QString& sharedDocumentsFolder)
-    : applicationData_(QDir::cleanPath(sharedDocumentsFolder) + QStringLiteral("/Astrelin/Tampileur"))
-{
+    : applicationData_(QDir::cleanPath(sharedDocumentsFolder) +
+                       QStringLiteral("/Astrelin/Tampileur")) {}
+
+QString ApplicationFolders::applicationData() const {
+    return applicationData_;
 }
 
-QString ApplicationFolders::applicationData() const { return applicationData_; }
+QString ApplicationFolders::logs() const {
+    return applicationData_ + QStringLiteral("/Logs");
+}
 
-QString ApplicationFolders::logs() const { return applicationData_ + QStringLiteral("/Logs"); }
-
-QString ApplicationFolders::store() const
-{
+QString ApplicationFolders::store() const {
     return applicationData_ + QStringLiteral("/assets/tampileur.db");
 }

@@ -2,7 +2,6 @@
 
 #include <QSettings>
 #include <QString>
-
 #include <stdexcept>
 
 // A required installation value is absent or empty. The message is French, names the key

@@ -126,6 +126,8 @@ CurlTransfer::perform(Method method, const QByteArray& url, const QList<QByteArr
     setup.set(CURLOPT_PROTOCOLS_STR, schemes);
     setup.set(CURLOPT_REDIR_PROTOCOLS_STR, schemes);
     setup.set(CURLOPT_NOSIGNAL, 1L);
+    // The program takes nothing from the environment: libcurl's proxy variables stay unread.
+    setup.set(CURLOPT_PROXY, "");
     setup.set(CURLOPT_SSL_VERIFYPEER, 1L);
     setup.set(CURLOPT_SSL_VERIFYHOST, 2L);
     // A certificate store shared between transfers would also share the extra authority.

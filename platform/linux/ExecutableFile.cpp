@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-QString ExecutableFile::baseName()
-{
+QString ExecutableFile::baseName() {
     // The kernel's link names the file actually run, whatever name started it.
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).completeBaseName();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget())
+        .completeBaseName();
 }

@@ -10,18 +10,14 @@
 // kernel drops the lock when the holder's descriptor closes, also after a crash.
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& name)
-    : name_(name)
-{
-}
+    : name_(name) {}
 
-SingleInstanceGuard::~SingleInstanceGuard()
-{
+SingleInstanceGuard::~SingleInstanceGuard() {
     if (handle_ >= 0)
         ::close(handle_);
 }
 
-SingleInstanceGuard::Outcome SingleInstanceGuard::acquire()
-{
+SingleInstanceGuard::Outcome SingleInstanceGuard::acquire() {
     const char* runtimeFolder = std::getenv("XDG_RUNTIME_DIR");
     if (runtimeFolder == nullptr || *runtimeFolder == '\0')
         return Outcome::Unavailable;

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QSettings>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,8 +13,7 @@ const char* const kEnvironmentVariables[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS
 
 } // namespace
 
-TestEnvironment::TestEnvironment()
-{
+TestEnvironment::TestEnvironment() {
     if (!folder_.isValid())
         ADD_FAILURE() << "cannot create a temporary folder";
     for (const char* name : kEnvironmentVariables)
@@ -33,8 +31,7 @@ TestEnvironment::TestEnvironment()
     qputenv("XDG_RUNTIME_DIR", (root() + QStringLiteral("/runtime")).toUtf8());
 }
 
-TestEnvironment::~TestEnvironment()
-{
+TestEnvironment::~TestEnvironment() {
     for (auto it = savedEnvironment_.cbegin(); it != savedEnvironment_.cend(); ++it) {
         if (it.value().isNull())
             qunsetenv(it.key().toLatin1().constData());
@@ -43,19 +40,23 @@ TestEnvironment::~TestEnvironment()
     }
 }
 
-QString TestEnvironment::root() const { return folder_.path(); }
+QString TestEnvironment::root() const {
+    return folder_.path();
+}
 
-QString TestEnvironment::sharedDocuments() const { return root() + QStringLiteral("/shared"); }
+QString TestEnvironment::sharedDocuments() const {
+    return root() + QStringLiteral("/shared");
+}
 
-QString TestEnvironment::storePath() const
-{
+QString TestEnvironment::storePath() const {
     return ApplicationFolders(sharedDocuments()).store();
 }
 
-QString TestEnvironment::logsFolder() const { return ApplicationFolders(sharedDocuments()).logs(); }
+QString TestEnvironment::logsFolder() const {
+    return ApplicationFolders(sharedDocuments()).logs();
+}
 
-void TestEnvironment::writeSettings(const QMap<QString, QString>& values)
-{
+void TestEnvironment::writeSettings(const QMap<QString, QString>& values) {
     QSettings settings(root() + QStringLiteral("/config/Astrelin/tampileur.ini"),
                        QSettings::IniFormat);
     settings.setValue(QStringLiteral("SharedDocumentsFolder"), sharedDocuments());
