@@ -261,6 +261,18 @@ TEST_F(TampileurTest, NothingListeningGivesNoAnswer) {
     EXPECT_EQ(client->GetQuotas(), 0);
 }
 
+TEST_F(TampileurTest, ProxyVariablesOfTheEnvironmentAreIgnored) {
+    OperatorService service(partnerAccount());
+    const char* const variables[] = {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+    for (const char* variable : variables)
+        qputenv(variable, "http://127.0.0.1:9");
+    const int quota = clientFor(endpointOf(service))->GetQuotas();
+    for (const char* variable : variables)
+        qunsetenv(variable);
+
+    EXPECT_EQ(quota, 25);
+}
+
 // Services whose certificate the client must refuse; none of them gets a request.
 struct UntrustedCase {
     const char* name;
