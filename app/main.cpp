@@ -13,8 +13,8 @@
 
 namespace {
 
-std::unique_ptr<TDBMain> openStore(const InstallationSettings& settings) {
-    const ApplicationFolders folders(settings.sharedDocumentsFolder());
+std::unique_ptr<TDBMain> openStore(const ApplicationFolders& folders,
+                                   const InstallationSettings& settings) {
     return std::make_unique<TDBMain>(folders.store(), settings.storePassword());
 }
 
@@ -22,8 +22,8 @@ std::unique_ptr<TDBMain> openStore(const InstallationSettings& settings) {
 
 int main(int argc, char** argv) {
     const InstallationSettings settings;
-    const LogSession logSession(ApplicationFolders(settings.sharedDocumentsFolder()).logs(),
-                                ExecutableFile::baseName());
+    const ApplicationFolders folders(settings.sharedDocumentsFolder());
+    const LogSession logSession(folders.logs(), ExecutableFile::baseName());
 
     // The guard lives until the process ends; when it cannot be made, the validator runs
     // unguarded.
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<TDBMain> DBMain;
     try {
-        DBMain = openStore(settings);
+        DBMain = openStore(folders, settings);
     } catch (const std::exception& error) {
         StartupMessages::showStartupFailure(QString::fromUtf8(error.what()));
         return 1;

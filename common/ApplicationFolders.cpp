@@ -6,10 +6,6 @@ ApplicationFolders::ApplicationFolders(const QString& sharedDocumentsFolder)
     : applicationData_(QDir::cleanPath(sharedDocumentsFolder) +
                        QStringLiteral("/Astrelin/Tampileur")) {}
 
-QString ApplicationFolders::applicationData() const {
-    return applicationData_;
-}
-
 QString ApplicationFolders::logs() const {
     return applicationData_ + QStringLiteral("/Logs");
 }

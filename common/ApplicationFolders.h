@@ -8,7 +8,6 @@ class ApplicationFolders {
 public:
     explicit ApplicationFolders(const QString& sharedDocumentsFolder);
 
-    QString applicationData() const;
     QString logs() const;
     QString store() const;
 

@@ -43,10 +43,6 @@ QString InstallationSettings::sharedDocumentsFolder() const {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
-QString InstallationSettings::fileName() const {
-    return settings_.fileName();
-}
-
 QString InstallationSettings::required(const char* key) const {
     const QString value = optional(key);
     if (value.isEmpty())

@@ -32,9 +32,6 @@ public:
     // else the XDG data home.
     QString sharedDocumentsFolder() const;
 
-    // Path of the user's settings file, for messages.
-    QString fileName() const;
-
 private:
     QString required(const char* key) const;
     QString optional(const char* key) const;

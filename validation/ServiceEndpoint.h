@@ -3,8 +3,6 @@
 #include <QString>
 #include <chrono>
 
-class InstallationSettings;
-
 // Where the validation web service lives and how long a call may wait for it.
 struct ServiceEndpoint {
     // ServiceRootURL: scheme and host of the service, no path, no trailing "/".
@@ -16,7 +14,4 @@ struct ServiceEndpoint {
     std::chrono::milliseconds connectTimeout{30000};
     // Longest time without a single byte from the service once connected.
     std::chrono::milliseconds readTimeout{30000};
-
-    // The installation's endpoint, with the standard time-outs.
-    static ServiceEndpoint fromSettings(const InstallationSettings& settings);
 };

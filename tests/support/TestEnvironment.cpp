@@ -52,10 +52,6 @@ QString TestEnvironment::storePath() const {
     return ApplicationFolders(sharedDocuments()).store();
 }
 
-QString TestEnvironment::logsFolder() const {
-    return ApplicationFolders(sharedDocuments()).logs();
-}
-
 void TestEnvironment::writeSettings(const QMap<QString, QString>& values) {
     QSettings settings(root() + QStringLiteral("/config/Astrelin/tampileur.ini"),
                        QSettings::IniFormat);

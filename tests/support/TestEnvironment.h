@@ -19,7 +19,6 @@ public:
     QString sharedDocuments() const;
     // <shared documents>/Astrelin/Tampileur/assets/tampileur.db
     QString storePath() const;
-    QString logsFolder() const;
 
     // Writes the user settings file with these keys (replacing earlier values). The
     // SharedDocumentsFolder key is always set to sharedDocuments() unless given here.

@@ -1,7 +1,5 @@
 #include "TestStore.h"
 
-#include "TestEnvironment.h"
-
 StoreContent TestStore::exampleContent() {
     ConfigRow config;
     config.imei = QStringLiteral("356938035643809");
@@ -16,9 +14,4 @@ StoreContent TestStore::exampleContent() {
 
 void TestStore::write(const QString& path, const StoreContent& content, const QString& password) {
     createStore(path, password, content, ExistingStore::Replace);
-}
-
-void TestStore::write(TestEnvironment& environment, const StoreContent& content) {
-    environment.writeSettings({{QStringLiteral("StorePassword"), kPassword}});
-    write(environment.storePath(), content, kPassword);
 }

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-class TestEnvironment;
-
 // Real encrypted store files for tests, written by the program's own creation code (the same
 // the store tool uses), so that a test of any user of the store (web-service client, start-up,
 // workflow) starts from a content it chose. Link the library `tampileur_test_store`.
@@ -14,7 +12,7 @@ class TestEnvironment;
 //   StoreContent content = TestStore::exampleContent();
 //   content.config->dealerId = 42;        // any column; QVariant() stores NULL
 //   content.quota.reset();                // leaves the quota table empty
-//   TestStore::write(environment, content);
+//   TestStore::write(environment.storePath(), content);
 //   TDBMain store(environment.storePath(), TestStore::kPassword);
 //
 // The example content: imei "356938035643809", username "partner", password "service-secret",
@@ -29,9 +27,5 @@ StoreContent exampleContent();
 // Writes (or replaces) the store file at `path`, creating its folders.
 void write(const QString& path, const StoreContent& content = exampleContent(),
            const QString& password = kPassword);
-
-// Writes the store at environment.storePath() and sets StorePassword in the environment's
-// settings file.
-void write(TestEnvironment& environment, const StoreContent& content = exampleContent());
 
 } // namespace TestStore
