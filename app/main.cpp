@@ -1,5 +1,6 @@
 #include "ApplicationFolders.h"
 #include "ExecutableFile.h"
+#include "GuardedApplication.h"
 #include "InstallationSettings.h"
 #include "Log.h"
 #include "SingleInstanceGuard.h"
@@ -7,38 +8,52 @@
 #include "uDBMain.h"
 #include "uFormMain.h"
 
-#include <QApplication>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
-std::unique_ptr<TDBMain> openStore(const ApplicationFolders& folders,
-                                   const InstallationSettings& settings) {
-    return std::make_unique<TDBMain>(folders.store(), settings.storePassword());
+// The settings, or the reason they cannot be used.
+std::optional<ValidatorSettings> readSettings(QString& problem) {
+    try {
+        return ValidatorSettings::from(InstallationSettings::load());
+    } catch (const SettingsError& error) {
+        problem = QString::fromUtf8(error.what());
+        return std::nullopt;
+    }
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const InstallationSettings settings;
-    const ApplicationFolders folders(settings.sharedDocumentsFolder());
-    const LogSession logSession(folders.logs(), ExecutableFile::baseName());
+int main(int, char** argv) {
+    QString settingsProblem;
+    const std::optional<ValidatorSettings> settings = readSettings(settingsProblem);
+    // Without settings there is no log folder either; the problem is shown below.
+    std::optional<LogSession> logSession;
+    if (settings)
+        logSession.emplace(ApplicationFolders(settings->sharedDocumentsFolder).logs(),
+                           ExecutableFile::baseName());
 
     // The guard lives until the process ends; when it cannot be made, the validator runs
     // unguarded.
     SingleInstanceGuard guard(QStringLiteral("PROGRAM_TIRVO_TAMPILEUR"));
     const bool anotherCopyRuns = guard.acquire() == SingleInstanceGuard::Outcome::AlreadyRunning;
 
-    QApplication application(argc, argv);
+    GuardedApplication application(argv[0], QStringLiteral("Tampileur"));
     if (anotherCopyRuns) {
         StartupMessages::showAlreadyRunning();
         return 0;
     }
+    if (!settings) {
+        StartupMessages::showStartupFailure(settingsProblem);
+        return 1;
+    }
 
     std::unique_ptr<TDBMain> DBMain;
     try {
-        DBMain = openStore(folders, settings);
+        DBMain = std::make_unique<TDBMain>(
+            ApplicationFolders(settings->sharedDocumentsFolder).store(), settings->storePassword);
     } catch (const std::exception& error) {
         StartupMessages::showStartupFailure(QString::fromUtf8(error.what()));
         return 1;

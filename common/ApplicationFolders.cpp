@@ -13,3 +13,7 @@ QString ApplicationFolders::logs() const {
 QString ApplicationFolders::store() const {
     return applicationData_ + QStringLiteral("/assets/tampileur.db");
 }
+
+QString ApplicationFolders::versionFile() const {
+    return applicationData_ + QStringLiteral("/version.txt");
+}

@@ -10,6 +10,8 @@ public:
 
     QString logs() const;
     QString store() const;
+    // version.txt: the installed version, written by the validator, read by the updater.
+    QString versionFile() const;
 
 private:
     QString applicationData_;

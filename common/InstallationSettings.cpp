@@ -1,55 +1,123 @@
 #include "InstallationSettings.h"
 
+#include "SettingsText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
 
-QString missingSettingMessage(const QString& key, const QString& settingsFile) {
-    return QStringLiteral("Le réglage « %1 » est absent ou vide dans le fichier de configuration "
-                          "%2 (ni le fichier de l'utilisateur ni celui du système ne le donnent).")
-        .arg(key, settingsFile);
+const QString kRelativePath = QStringLiteral("Astrelin/tampileur.ini");
+
+// An XDG base folder variable; relative paths are invalid and ignored, as the XDG rules say.
+QString xdgFolder(const char* variable, const QString& fallback) {
+    const QString value = qEnvironmentVariable(variable);
+    return QDir::isAbsolutePath(value) ? value : fallback;
+}
+
+QString userFilePath() {
+    return xdgFolder("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")) +
+           QLatin1Char('/') + kRelativePath;
+}
+
+// The first folder of $XDG_CONFIG_DIRS that holds the file; the first folder when none does.
+QString systemFilePath() {
+    QStringList folders;
+    for (const QString& folder :
+         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder))
+            folders.append(folder);
+    }
+    if (folders.isEmpty())
+        folders.append(QStringLiteral("/etc/xdg"));
+    for (const QString& folder : folders) {
+        const QString path = folder + QLatin1Char('/') + kRelativePath;
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return folders.first() + QLatin1Char('/') + kRelativePath;
+}
+
+// A missing file holds no settings; one that exists must be readable and well written.
+QMap<QString, QString> readSettingsFile(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SettingsError(
+            QStringLiteral("Le fichier de configuration %1 ne peut pas être lu (%2).")
+                .arg(path, file.errorString()));
+    try {
+        return parseSettingsText(file.readAll());
+    } catch (const SettingsTextError& error) {
+        throw SettingsError(QStringLiteral("Le fichier de configuration %1 est mal écrit, %2.")
+                                .arg(path, QString::fromUtf8(error.what())));
+    }
 }
 
 } // namespace
 
-MissingSettingError::MissingSettingError(const QString& key, const QString& settingsFile)
-    : std::runtime_error(missingSettingMessage(key, settingsFile).toStdString())
+SettingsError::SettingsError(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+MissingSettingError::MissingSettingError(const QString& key, const QString& userFile,
+                                         const QString& systemFile)
+    : SettingsError(QStringLiteral("Le réglage « %1 » est absent ou vide : ni le fichier de "
+                                   "configuration %2 ni %3 ne le donnent.")
+                        .arg(key, userFile, systemFile))
     , key_(key) {}
 
-InstallationSettings::InstallationSettings()
-    : settings_(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Astrelin"),
-                QStringLiteral("tampileur")) {}
+InstallationSettings::InstallationSettings(QString userFile, QString systemFile,
+                                           QMap<QString, QString> values)
+    : userFile_(std::move(userFile))
+    , systemFile_(std::move(systemFile))
+    , values_(std::move(values)) {}
 
-QString InstallationSettings::serviceRootUrl() const {
-    return required("ServiceRootURL");
+InstallationSettings InstallationSettings::load() {
+    const QString userFile = userFilePath();
+    const QString systemFile = systemFilePath();
+    QMap<QString, QString> values = readSettingsFile(systemFile);
+    values.insert(readSettingsFile(userFile)); // the user's keys win
+    return InstallationSettings(userFile, systemFile, std::move(values));
 }
 
-QString InstallationSettings::storePassword() const {
-    return required("StorePassword");
+QString InstallationSettings::required(const QString& key) const {
+    const QString value = optional(key);
+    if (value.isEmpty())
+        throw MissingSettingError(key, userFile_, systemFile_);
+    return value;
 }
 
-QString InstallationSettings::publisherName() const {
-    return required("PublisherName");
-}
-
-QString InstallationSettings::serviceCaFile() const {
-    return optional("ServiceCAFile");
+QString InstallationSettings::optional(const QString& key) const {
+    return values_.value(key);
 }
 
 QString InstallationSettings::sharedDocumentsFolder() const {
-    const QString configured = optional("SharedDocumentsFolder");
+    const QString configured = optional(QStringLiteral("SharedDocumentsFolder"));
     if (!configured.isEmpty())
         return configured;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
-QString InstallationSettings::required(const char* key) const {
-    const QString value = optional(key);
-    if (value.isEmpty())
-        throw MissingSettingError(QString::fromLatin1(key), settings_.fileName());
-    return value;
+ValidatorSettings ValidatorSettings::from(const InstallationSettings& settings) {
+    ValidatorSettings values;
+    values.serviceRootUrl = settings.required(QStringLiteral("ServiceRootURL"));
+    values.storePassword = settings.required(QStringLiteral("StorePassword"));
+    values.publisherName = settings.required(QStringLiteral("PublisherName"));
+    values.sharedDocumentsFolder = settings.sharedDocumentsFolder();
+    values.serviceCaFile = settings.optional(QStringLiteral("ServiceCAFile"));
+    return values;
 }
 
-QString InstallationSettings::optional(const char* key) const {
-    return settings_.value(QString::fromLatin1(key)).toString();
+UpdaterSettings UpdaterSettings::from(const InstallationSettings& settings) {
+    UpdaterSettings values;
+    values.updateInfoUrl = settings.required(QStringLiteral("UpdateInfoURL"));
+    values.updateFallbackInfoUrl = settings.required(QStringLiteral("UpdateFallbackInfoURL"));
+    values.updateUserName = settings.required(QStringLiteral("UpdateUserName"));
+    values.updatePassword = settings.required(QStringLiteral("UpdatePassword"));
+    values.updateCaFile = settings.optional(QStringLiteral("UpdateCAFile"));
+    values.sharedDocumentsFolder = settings.sharedDocumentsFolder();
+    return values;
 }

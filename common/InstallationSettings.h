@@ -1,40 +1,77 @@
 #pragma once
 
-#include <QSettings>
+#include <QMap>
 #include <QString>
 #include <stdexcept>
 
-// A required installation value is absent or empty. The message is French, names the key
-// and the settings file, and never carries a value.
-class MissingSettingError : public std::runtime_error {
+// The installation's settings cannot be used. The message is French and complete (it names
+// the file or the key); it never carries a value.
+class SettingsError : public std::runtime_error {
 public:
-    MissingSettingError(const QString& key, const QString& settingsFile);
+    explicit SettingsError(const QString& message);
+};
+
+// A required value is absent or empty in both files.
+class MissingSettingError : public SettingsError {
+public:
+    MissingSettingError(const QString& key, const QString& userFile, const QString& systemFile);
     const QString& key() const { return key_; }
 
 private:
     QString key_;
 };
 
-// The installation's settings: one INI file read through QSettings, the user's file in
-// $XDG_CONFIG_HOME first, then the system file in $XDG_CONFIG_DIRS. Values are read when
-// asked for; required values throw MissingSettingError rather than fall back to a default.
-// Secret values (passwords) are handed to their single user and never logged or shown.
+// The installation's settings, read once from exactly two files (format: SettingsText.h): the
+// user's $XDG_CONFIG_HOME/Astrelin/tampileur.ini (by default ~/.config/...), then the system's,
+// the first $XDG_CONFIG_DIRS folder (by default /etc/xdg) that holds Astrelin/tampileur.ini. A
+// key of the user's file wins over the same key of the system's file. Nothing else is read: no
+// other file, no command line, no environment variable besides the XDG folders.
 class InstallationSettings {
 public:
-    InstallationSettings();
+    // Reads both files now. Throws SettingsError naming the file when one exists but cannot
+    // be read or is not written in the settings format.
+    static InstallationSettings load();
 
-    QString serviceRootUrl() const;
-    QString storePassword() const;
-    QString publisherName() const;
-    // Empty when no extra certificate authority is configured.
-    QString serviceCaFile() const;
-    // Folder that stands for the machine's shared documents: the setting when present,
-    // else the XDG data home.
+    // Throws MissingSettingError when the key is absent or empty in both files.
+    QString required(const QString& key) const;
+    // Empty when absent.
+    QString optional(const QString& key) const;
+    // Folder that stands for the machine's shared documents: SharedDocumentsFolder when
+    // present, else the XDG data home.
     QString sharedDocumentsFolder() const;
 
-private:
-    QString required(const char* key) const;
-    QString optional(const char* key) const;
+    QString userFile() const { return userFile_; }
+    QString systemFile() const { return systemFile_; }
 
-    QSettings settings_;
+private:
+    InstallationSettings(QString userFile, QString systemFile, QMap<QString, QString> values);
+
+    QString userFile_;
+    QString systemFile_;
+    QMap<QString, QString> values_;
+};
+
+// Everything the validator takes from the installation, read and checked once at start-up and
+// passed down from there.
+struct ValidatorSettings {
+    QString serviceRootUrl;        // ServiceRootURL, required
+    QString storePassword;         // StorePassword, required; never logged or shown
+    QString publisherName;         // PublisherName, required
+    QString sharedDocumentsFolder; // SharedDocumentsFolder, or the XDG data home
+    QString serviceCaFile;         // ServiceCAFile, optional
+
+    // Throws MissingSettingError for the first required key that is absent.
+    static ValidatorSettings from(const InstallationSettings& settings);
+};
+
+// Everything the updater takes from the installation.
+struct UpdaterSettings {
+    QString updateInfoUrl;         // UpdateInfoURL, required
+    QString updateFallbackInfoUrl; // UpdateFallbackInfoURL, required
+    QString updateUserName;        // UpdateUserName, required
+    QString updatePassword;        // UpdatePassword, required; never logged or shown
+    QString updateCaFile;          // UpdateCAFile, optional
+    QString sharedDocumentsFolder; // SharedDocumentsFolder, or the XDG data home
+
+    static UpdaterSettings from(const InstallationSettings& settings);
 };

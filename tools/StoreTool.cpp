@@ -124,8 +124,9 @@ struct StoreLocation {
 };
 
 StoreLocation storeLocation() {
-    const InstallationSettings settings;
-    return {ApplicationFolders(settings.sharedDocumentsFolder()).store(), settings.storePassword()};
+    const InstallationSettings settings = InstallationSettings::load();
+    return {ApplicationFolders(settings.sharedDocumentsFolder()).store(),
+            settings.required(QStringLiteral("StorePassword"))};
 }
 
 QString displayed(const ColumnValue& column) {
@@ -272,7 +273,7 @@ int StoreTool::run(const QStringList& arguments, QTextStream& input, QTextStream
         return code;
     } catch (const NumberError& error) {
         return fail(error, BadNumber);
-    } catch (const MissingSettingError& error) {
+    } catch (const SettingsError& error) {
         return fail(error, MissingSetting);
     } catch (const StoreOpenError& error) {
         return fail(error, exitCodeOf(error));

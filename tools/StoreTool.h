@@ -13,7 +13,7 @@ enum ExitCode {
     Success = 0,
     Failure = 1,        // a statement or a write failed, the file cannot be read
     UsageError = 2,     // unknown command or option, missing argument or service password
-    MissingSetting = 3, // StorePassword absent from the installation settings
+    MissingSetting = 3, // StorePassword absent, or a settings file unreadable or badly written
     NotAStore = 4,      // wrong store password, not a store, or a damaged store
     MissingStore = 5,   // the store file or its folder does not exist
     StoreExists = 6,    // init without --force over an existing store

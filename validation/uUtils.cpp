@@ -1,6 +1,5 @@
 #include "uUtils.h"
 
-#include "InstallationSettings.h"
 #include "InternetConnection.h"
 #include "MessageForm.h"
 #include "UrlProbe.h"
@@ -12,12 +11,12 @@ bool TUtils::IsInternetConnected() {
     return hasInternetConnection();
 }
 
-bool TUtils::TestGetUrl(const QString& aURL) {
+bool TUtils::TestGetUrl(const QString& aURL, const QString& extraCaFile) {
     try {
-        return UrlProbe(InstallationSettings().serviceCaFile()).answersWithContent(aURL);
+        return UrlProbe(extraCaFile).answersWithContent(aURL);
     } catch (...) {
-        // The probe itself never throws; this keeps an unexpected failure (memory, settings)
-        // from escaping the test command either.
+        // The probe itself never throws; this keeps an unexpected failure (memory) from
+        // escaping the test command either.
         return false;
     }
 }

@@ -17,8 +17,9 @@ public:
 
     // True when a GET of aURL (without credentials, redirections not followed) answers with a
     // success status and a non-empty body; false for every other answer and every failure.
-    // Blocks until the answer or a bounded time-out.
-    static bool TestGetUrl(const QString& aURL);
+    // Blocks until the answer or a bounded time-out. extraCaFile is the installation's extra
+    // trusted authority (ServiceCAFile), empty for none.
+    static bool TestGetUrl(const QString& aURL, const QString& extraCaFile);
 
     // Shows a modal message dialog on the calling thread, which must be the main thread, and
     // returns the modal result of the pressed button (mrOk for OK), mrCancel when the dialog is

@@ -3,7 +3,7 @@
 #include "ApplicationFolders.h"
 
 #include <QDir>
-#include <QSettings>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,10 +53,13 @@ QString TestEnvironment::storePath() const {
 }
 
 void TestEnvironment::writeSettings(const QMap<QString, QString>& values) {
-    QSettings settings(root() + QStringLiteral("/config/Astrelin/tampileur.ini"),
-                       QSettings::IniFormat);
-    settings.setValue(QStringLiteral("SharedDocumentsFolder"), sharedDocuments());
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        settings.setValue(it.key(), it.value());
-    settings.sync();
+    settings_.insert(QStringLiteral("SharedDocumentsFolder"), sharedDocuments());
+    settings_.insert(values);
+    QByteArray text("[General]\n");
+    for (auto it = settings_.cbegin(); it != settings_.cend(); ++it)
+        text += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
+    QDir(root()).mkpath(QStringLiteral("config/Astrelin"));
+    QFile file(root() + QStringLiteral("/config/Astrelin/tampileur.ini"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        ADD_FAILURE() << "cannot write the settings file";
 }

@@ -20,11 +20,13 @@ public:
     // <shared documents>/Astrelin/Tampileur/assets/tampileur.db
     QString storePath() const;
 
-    // Writes the user settings file with these keys (replacing earlier values). The
-    // SharedDocumentsFolder key is always set to sharedDocuments() unless given here.
+    // Writes the user settings file with these keys on top of those written before (a key
+    // given again gets the new value). SharedDocumentsFolder is sharedDocuments() unless given
+    // here.
     void writeSettings(const QMap<QString, QString>& values);
 
 private:
     QTemporaryDir folder_;
     QMap<QString, QByteArray> savedEnvironment_;
+    QMap<QString, QString> settings_;
 };

@@ -1,0 +1,120 @@
+// The two settings files as the programs find them through the XDG folder variables.
+
+#include "InstallationSettings.h"
+
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class InstallationSettingsTest : public testing::Test {
+protected:
+    // Writes <folder>/Astrelin/tampileur.ini with `text`.
+    static void writeFile(const QString& folder, const QByteArray& text) {
+        QDir().mkpath(folder + QStringLiteral("/Astrelin"));
+        QFile file(folder + QStringLiteral("/Astrelin/tampileur.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+
+    QString userFolder() const { return environment_.root() + QStringLiteral("/config"); }
+    QString systemFolder() const { return environment_.root() + QStringLiteral("/config-system"); }
+
+    TestEnvironment environment_;
+};
+
+constexpr char kComplete[] = "ServiceRootURL=https://service.example\n"
+                             "StorePassword=k7m2p9x4q\n"
+                             "PublisherName=Astrelin, SAS\n";
+
+TEST_F(InstallationSettingsTest, UserFileWinsOverSystemFileKeyByKey) {
+    writeFile(systemFolder(), "PublisherName=System\nServiceCAFile=/etc/ca.pem\n");
+    writeFile(userFolder(), "PublisherName=User; #1\n");
+    const InstallationSettings settings = InstallationSettings::load();
+    EXPECT_EQ(settings.required("PublisherName"), "User; #1");
+    EXPECT_EQ(settings.optional("ServiceCAFile"), "/etc/ca.pem");
+}
+
+TEST_F(InstallationSettingsTest, SystemFileIsTheFirstConfigDirThatHoldsOne) {
+    const QString first = environment_.root() + QStringLiteral("/first");
+    const QString second = environment_.root() + QStringLiteral("/second");
+    const QString third = environment_.root() + QStringLiteral("/third");
+    QDir().mkpath(first); // holds no settings file
+    writeFile(second, "PublisherName=Second\n");
+    writeFile(third, "PublisherName=Third\nServiceCAFile=/third.pem\n");
+    qputenv("XDG_CONFIG_DIRS", (first + ':' + second + ':' + third).toUtf8());
+    const InstallationSettings settings = InstallationSettings::load();
+    EXPECT_EQ(settings.required("PublisherName"), "Second");
+    EXPECT_EQ(settings.optional("ServiceCAFile"), "") << "only one system file is read";
+    EXPECT_EQ(settings.systemFile(), second + QStringLiteral("/Astrelin/tampileur.ini"));
+}
+
+TEST_F(InstallationSettingsTest, NoOrganisationWideFile) {
+    writeFile(userFolder(), kComplete);
+    QFile organisationFile(userFolder() + QStringLiteral("/Astrelin.ini"));
+    ASSERT_TRUE(organisationFile.open(QIODevice::WriteOnly));
+    organisationFile.write("[General]\nServiceCAFile=/organisation.pem\n");
+    organisationFile.close();
+    EXPECT_EQ(InstallationSettings::load().optional("ServiceCAFile"), "");
+}
+
+TEST_F(InstallationSettingsTest, ValidatorSettingsComeBackExactly) {
+    writeFile(userFolder(), QByteArray(kComplete) + "ServiceCAFile=/srv/ca bundle.pem\n");
+    const ValidatorSettings settings = ValidatorSettings::from(InstallationSettings::load());
+    EXPECT_EQ(settings.serviceRootUrl, "https://service.example");
+    EXPECT_EQ(settings.storePassword, "k7m2p9x4q");
+    EXPECT_EQ(settings.publisherName, "Astrelin, SAS");
+    EXPECT_EQ(settings.serviceCaFile, "/srv/ca bundle.pem");
+    EXPECT_EQ(settings.sharedDocumentsFolder, environment_.root() + QStringLiteral("/data"))
+        << "without SharedDocumentsFolder, the XDG data home";
+}
+
+struct MissingCase {
+    const char* name;
+    QByteArray text;
+    const char* key;
+};
+
+class MissingSettingTest : public InstallationSettingsTest,
+                           public testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingSettingTest, IsRefusedNamingTheKeyAndBothFiles) {
+    writeFile(userFolder(), GetParam().text);
+    try {
+        ValidatorSettings::from(InstallationSettings::load());
+        FAIL() << "accepted";
+    } catch (const MissingSettingError& error) {
+        EXPECT_EQ(error.key(), GetParam().key);
+        const QString message = QString::fromUtf8(error.what());
+        EXPECT_TRUE(message.contains(GetParam().key)) << error.what();
+        EXPECT_TRUE(message.contains(userFolder())) << error.what();
+        EXPECT_TRUE(message.contains(systemFolder())) << error.what();
+        EXPECT_FALSE(message.contains("k7m2p9x4q")) << "a value in the message";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MissingSettingTest,
+    testing::Values(
+        MissingCase{"Missing", "StorePassword=k7m2p9x4q\nPublisherName=A\n", "ServiceRootURL"},
+        MissingCase{"Empty", "ServiceRootURL=https://s\nStorePassword=k7m2p9x4q\nPublisherName=\n",
+                    "PublisherName"},
+        MissingCase{"OnlyBlanks", "ServiceRootURL=https://s\nStorePassword=   \n",
+                    "StorePassword"}),
+    [](const testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
+
+TEST_F(InstallationSettingsTest, BadlyWrittenFileIsRefusedNamingTheFile) {
+    writeFile(systemFolder(), "this line is not a setting\n");
+    try {
+        InstallationSettings::load();
+        FAIL() << "accepted";
+    } catch (const SettingsError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(systemFolder())) << error.what();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains("ligne 1")) << error.what();
+    }
+}
+
+} // namespace
