@@ -94,6 +94,12 @@ HeaderList makeHeaderList(const QList<QByteArray>& headers, bool& succeeded) {
     return list;
 }
 
+// libcurl calls this often during a transfer, also while it waits for the peer; a non-zero
+// answer ends the transfer.
+int stopWhenCancelled(void* cancellation, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const TransferCancellation*>(cancellation)->cancelled() ? 1 : 0;
+}
+
 long wholeSecondsAtLeastOne(std::chrono::milliseconds duration) {
     return std::max<long>(1, static_cast<long>((duration.count() + 999) / 1000));
 }
@@ -103,9 +109,12 @@ long wholeSecondsAtLeastOne(std::chrono::milliseconds duration) {
 CurlTransfer::CurlTransfer(TransferPolicy policy)
     : policy_(std::move(policy)) {}
 
-std::optional<HttpAnswer>
-CurlTransfer::perform(Method method, const QByteArray& url, const QList<QByteArray>& headers,
-                      const std::optional<BasicCredentials>& credentials) const {
+std::optional<HttpAnswer> CurlTransfer::perform(Method method, const QByteArray& url,
+                                                const QList<QByteArray>& headers,
+                                                const std::optional<BasicCredentials>& credentials,
+                                                const TransferCancellation* cancellation) const {
+    if (cancellation != nullptr && cancellation->cancelled())
+        return std::nullopt;
     initialiseCurlOnce();
     const CurlHandle handle(curl_easy_init());
     if (!handle)
@@ -158,6 +167,11 @@ CurlTransfer::perform(Method method, const QByteArray& url, const QList<QByteArr
         setup.set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         setup.set(CURLOPT_USERNAME, credentials->userName.toUtf8().constData());
         setup.set(CURLOPT_PASSWORD, credentials->password.toUtf8().constData());
+    }
+    if (cancellation != nullptr) {
+        setup.set(CURLOPT_NOPROGRESS, 0L);
+        setup.set(CURLOPT_XFERINFOFUNCTION, &stopWhenCancelled);
+        setup.set(CURLOPT_XFERINFODATA, const_cast<TransferCancellation*>(cancellation));
     }
     setup.set(CURLOPT_HTTPHEADER, headerList.get());
     setup.set(CURLOPT_WRITEFUNCTION, &receiveBody);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -39,6 +40,17 @@ struct TransferPolicy {
     Overflow overflow = Overflow::Fails;
 };
 
+// Lets another thread end transfers under way: once cancel() is called, every transfer given
+// this object stops within a fraction of a second and fails, and later ones fail at once.
+class TransferCancellation {
+public:
+    void cancel() { cancelled_.store(true); }
+    bool cancelled() const { return cancelled_.load(); }
+
+private:
+    std::atomic<bool> cancelled_{false};
+};
+
 // One HTTP request over libcurl, on a handle of its own: TLS peers are always verified against
 // the system store plus the policy's extra authority, cookies live only as long as the
 // transfer, nothing is retried. Credentials are never sent to another host on a redirection.
@@ -50,10 +62,11 @@ public:
 
     // The final answer, whatever its status; nothing when the transfer failed (name
     // resolution, connection, TLS verification, time-out, refused scheme or redirection, a
-    // body over the limit).
-    std::optional<HttpAnswer>
-    perform(Method method, const QByteArray& url, const QList<QByteArray>& headers = {},
-            const std::optional<BasicCredentials>& credentials = {}) const;
+    // body over the limit, cancellation).
+    std::optional<HttpAnswer> perform(Method method, const QByteArray& url,
+                                      const QList<QByteArray>& headers = {},
+                                      const std::optional<BasicCredentials>& credentials = {},
+                                      const TransferCancellation* cancellation = nullptr) const;
 
 private:
     TransferPolicy policy_;
