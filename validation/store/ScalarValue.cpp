@@ -9,6 +9,8 @@
 namespace {
 
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+// Spelled out for compilers without class template argument deduction for aggregates.
+template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // Messages name the kind of value, never the value: a column may hold a secret.
 [[noreturn]] void failConversion(const char* what, const char* target) {
