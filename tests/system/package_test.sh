@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Checks the Debian package as an installer meets it: package_test.sh <tampileur_*.deb>
+# Its control fields, its files, lintian, an installation into a throwaway root, and that every
+# shared library the installed programs load comes from a package it depends on.
+set -euo pipefail
+deb=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tampileur ] || fail "Package is $(field Package)"
+[ "$(field Version)" = 1.0.8.0 ] || fail "Version is $(field Version)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is $(field Architecture)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+depends=$(field Depends)
+
+program=opt/astrelin/tampileur
+expected=(
+    "$program/tampileur" "$program/updater" "$program/update.sh" "$program/assets/htdocs/help.htm"
+    usr/share/applications/tampileur.desktop etc/xdg/autostart/tampileur.desktop
+    usr/share/icons/hicolor/scalable/apps/tampileur.svg
+    usr/share/doc/tampileur/copyright usr/share/doc/tampileur/changelog.gz
+    usr/share/doc/tampileur/examples/tampileur.ini.example
+)
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||')
+for path in "${expected[@]}"; do
+    grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
+done
+grep -q '^usr/lib/udev/rules.d/[0-6][0-9]-.*\.rules$' <<<"$contents" ||
+    grep -q '^usr/lib/udev/rules.d/7[0-2]-.*\.rules$' <<<"$contents" ||
+    fail "the package has no udev rule numbered below 73"
+
+lintian_output=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian: $lintian_output"
+
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/triggers"
+touch "$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null -i "$deb" >/dev/null 2>&1 ||
+    fail "dpkg could not install the package"
+dpkg --root="$root" -s tampileur | grep -qx 'Status: install ok installed' || fail "not installed"
+for program_file in tampileur updater update.sh; do
+    [ -x "$root/$program/$program_file" ] || fail "$program/$program_file is not executable"
+done
+grep -qx '/etc/xdg/autostart/tampileur.desktop' "$root/var/lib/dpkg/info/tampileur.conffiles" ||
+    fail "the autostart entry is not a conffile"
+grep -qx "Exec=/$program/tampileur" "$root/usr/share/applications/tampileur.desktop" ||
+    fail "the desktop entry does not start the installed program"
+
+# Every library the programs ask for must come from a package named in Depends (directly or as
+# a name that package provides).
+package_names() { sed 's/([^)]*)//g; s/[,|]/ /g' | tr -s ' ' '\n' | sed '/^$/d'; }
+depended=$(package_names <<<"$depends")
+depends_on() { # <package>
+    local name
+    for name in "$1" $(dpkg-query -W -f='${Provides}' "$1" | package_names); do
+        grep -qxF "$name" <<<"$depended" && return 0
+    done
+    return 1
+}
+for binary in "$root/$program/tampileur" "$root/$program/updater"; do
+    resolved=$(ldd "$binary")
+    # The dynamic loader itself is libc6's, which every package depends on.
+    for needed in $(objdump -p "$binary" | awk '$1 == "NEEDED" && $2 !~ /^ld-linux/ {print $2}'); do
+        library=$(awk -v name="$needed" '$1 == name && $2 == "=>" {print $3}' <<<"$resolved")
+        [ -n "$library" ] || fail "$(basename "$binary") needs $needed, which is not found"
+        # With the merged /usr, dpkg knows a library under one of its two names.
+        owner=$({ dpkg -S "$library" || dpkg -S "$(realpath "$library")"; } 2>/dev/null |
+            head -n 1 | cut -d: -f1 || true)
+        [ -n "$owner" ] || fail "no package provides $library"
+        depends_on "$owner" ||
+            fail "$(basename "$binary") needs $needed from $owner, which Depends lacks ($depends)"
+    done
+done
+echo "PASS: package"
