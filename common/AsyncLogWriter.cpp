@@ -34,14 +34,21 @@ void AsyncLogWriter::write(spdlog::level::level_enum level, const QString& messa
     // itself, and what little can fail here (memory) is dropped with the entry.
     try {
         const QByteArray text = message.toUtf8();
-        loggerFor(tag)->log(
+        loggerFor(tag).log(
             level, spdlog::string_view_t(text.constData(), static_cast<size_t>(text.size())));
     } catch (...) {
     }
 }
 
-std::shared_ptr<spdlog::async_logger> AsyncLogWriter::loggerFor(const QString& tag) {
-    const std::lock_guard lock(loggersMutex_);
+spdlog::async_logger& AsyncLogWriter::loggerFor(const QString& tag) {
+    {
+        // Every call but the first of a tag only looks up: callers share the lock.
+        const std::shared_lock lock(loggersMutex_);
+        const auto found = loggers_.find(tag);
+        if (found != loggers_.end())
+            return *found->second;
+    }
+    const std::unique_lock lock(loggersMutex_);
     auto found = loggers_.find(tag);
     if (found == loggers_.end()) {
         auto logger = std::make_shared<spdlog::async_logger>(tag.toStdString(), sink_, pool_,
@@ -49,5 +56,5 @@ std::shared_ptr<spdlog::async_logger> AsyncLogWriter::loggerFor(const QString& t
         logger->set_level(spdlog::level::trace);
         found = loggers_.emplace(tag, std::move(logger)).first;
     }
-    return found->second;
+    return *found->second;
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 #include <spdlog/async_logger.h>
 #include <spdlog/details/thread_pool.h>
 #include <string>
@@ -39,14 +39,15 @@ public:
 
 private:
     void write(spdlog::level::level_enum level, const QString& message, const QString& tag);
-    std::shared_ptr<spdlog::async_logger> loggerFor(const QString& tag);
+    // The tag's logger, made on its first use; it lives as long as the writer.
+    spdlog::async_logger& loggerFor(const QString& tag);
 
     // The pool's thread writes through the sink, and the sink asks the pool whether more
     // entries wait. The destructor ends the pool first, which waits until its thread has
     // handled everything queued; the sink goes last and writes out what it still holds.
     std::shared_ptr<spdlog::details::thread_pool> pool_;
     std::shared_ptr<spdlog::sinks::sink> sink_;
-    std::mutex loggersMutex_;
+    std::shared_mutex loggersMutex_;
     // One spdlog logger per tag, all on the same pool and sink: the logger's name carries the
     // tag to the sink.
     std::map<QString, std::shared_ptr<spdlog::async_logger>> loggers_;
