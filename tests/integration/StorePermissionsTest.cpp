@@ -176,6 +176,7 @@ struct OtherUserCase {
     const char* groups; // setpriv's option for nobody's supplementary groups
     bool succeeds;
     Ownership storeAfter;
+    const char* cause; // part of the error when the write is refused
 };
 
 const OtherUserCase kOtherUserCases[] = {
@@ -184,19 +185,22 @@ const OtherUserCase kOtherUserCases[] = {
      {0775, kRoot, kDaemon},
      "--groups=1",
      true,
-     {0664, kNobody, kDaemon}},
+     {0664, kNobody, kDaemon},
+     ""},
     {"a user who may not write the file",
      {0644, kRoot, kDaemon},
      {0777, kRoot, kRoot},
      "--clear-groups",
      false,
-     {0644, kRoot, kDaemon}},
+     {0644, kRoot, kDaemon},
+     "droit d'écriture sur le fichier"},
     {"a user who cannot keep the store's group",
      {0666, kRoot, kDaemon},
      {0777, kRoot, kRoot},
      "--clear-groups",
      false,
-     {0666, kRoot, kDaemon}},
+     {0666, kRoot, kDaemon},
+     "groupe « daemon »"},
 };
 
 TEST_F(StorePermissionsTest, AnotherUserKeepsTheStoreSharedOrChangesNothing) {
@@ -233,6 +237,7 @@ TEST_F(StorePermissionsTest, AnotherUserKeepsTheStoreSharedOrChangesNothing) {
             EXPECT_TRUE(errors.contains(QStringLiteral("La modification n'a pas pu être "
                                                        "enregistrée")))
                 << errors.toStdString();
+            EXPECT_TRUE(errors.contains(QString::fromUtf8(userCase.cause))) << errors.toStdString();
             EXPECT_EQ(contentOf(path()), contentBefore);
         }
         EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("tampileur.db")});
