@@ -10,10 +10,15 @@ constexpr std::size_t kWriterThreads = 1;
 
 AsyncLogWriter::AsyncLogWriter(const QString& folder, const QString& programBaseName,
                                const LogWriterLimits& limits)
-    : sink_(std::make_shared<LogFileSink>(folder, programBaseName, limits.maxFileSize))
-    , pool_(std::make_shared<spdlog::details::thread_pool>(limits.queueCapacity, kWriterThreads)) {}
+    : pool_(std::make_shared<spdlog::details::thread_pool>(limits.queueCapacity, kWriterThreads))
+    , sink_(std::make_shared<LogFileSink>(
+          folder, programBaseName, limits.maxFileSize,
+          // Asked by the pool's own thread only, so always while the pool exists.
+          [pool = pool_.get()] { return pool->queue_size() == 0; })) {}
 
-AsyncLogWriter::~AsyncLogWriter() = default;
+AsyncLogWriter::~AsyncLogWriter() {
+    pool_.reset();
+}
 
 void AsyncLogWriter::Debug(const QString& message, const QString& tag) {
     write(spdlog::level::debug, message, tag);
@@ -29,20 +34,27 @@ void AsyncLogWriter::write(spdlog::level::level_enum level, const QString& messa
     // itself, and what little can fail here (memory) is dropped with the entry.
     try {
         const QByteArray text = message.toUtf8();
-        loggerFor(tag.toStdString())
-            ->log(level, spdlog::string_view_t(text.constData(), static_cast<size_t>(text.size())));
+        loggerFor(tag).log(
+            level, spdlog::string_view_t(text.constData(), static_cast<size_t>(text.size())));
     } catch (...) {
     }
 }
 
-std::shared_ptr<spdlog::async_logger> AsyncLogWriter::loggerFor(const std::string& tag) {
-    const std::lock_guard lock(loggersMutex_);
+spdlog::async_logger& AsyncLogWriter::loggerFor(const QString& tag) {
+    {
+        // Every call but the first of a tag only looks up: callers share the lock.
+        const std::shared_lock lock(loggersMutex_);
+        const auto found = loggers_.find(tag);
+        if (found != loggers_.end())
+            return *found->second;
+    }
+    const std::unique_lock lock(loggersMutex_);
     auto found = loggers_.find(tag);
     if (found == loggers_.end()) {
-        auto logger = std::make_shared<spdlog::async_logger>(tag, sink_, pool_,
+        auto logger = std::make_shared<spdlog::async_logger>(tag.toStdString(), sink_, pool_,
                                                              spdlog::async_overflow_policy::block);
         logger->set_level(spdlog::level::trace);
         found = loggers_.emplace(tag, std::move(logger)).first;
     }
-    return found->second;
+    return *found->second;
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 #include <spdlog/async_logger.h>
 #include <spdlog/details/thread_pool.h>
 #include <string>
@@ -39,14 +39,16 @@ public:
 
 private:
     void write(spdlog::level::level_enum level, const QString& message, const QString& tag);
-    std::shared_ptr<spdlog::async_logger> loggerFor(const std::string& tag);
+    // The tag's logger, made on its first use; it lives as long as the writer.
+    spdlog::async_logger& loggerFor(const QString& tag);
 
-    // Destroyed in reverse order: the loggers first, then the pool, whose destruction waits
-    // until its thread has written everything queued, and the sink last.
-    std::shared_ptr<spdlog::sinks::sink> sink_;
+    // The pool's thread writes through the sink, and the sink asks the pool whether more
+    // entries wait. The destructor ends the pool first, which waits until its thread has
+    // handled everything queued; the sink goes last and writes out what it still holds.
     std::shared_ptr<spdlog::details::thread_pool> pool_;
-    std::mutex loggersMutex_;
+    std::shared_ptr<spdlog::sinks::sink> sink_;
+    std::shared_mutex loggersMutex_;
     // One spdlog logger per tag, all on the same pool and sink: the logger's name carries the
     // tag to the sink.
-    std::map<std::string, std::shared_ptr<spdlog::async_logger>, std::less<>> loggers_;
+    std::map<QString, std::shared_ptr<spdlog::async_logger>> loggers_;
 };

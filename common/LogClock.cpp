@@ -17,3 +17,16 @@ LogTimestamp localLogTimestamp(std::chrono::system_clock::time_point moment) {
                         local.tm_sec,
                         static_cast<int>((sinceEpoch - wholeSeconds).count())};
 }
+
+LogTimestamp LocalLogClock::timestampOf(std::chrono::system_clock::time_point moment) {
+    using namespace std::chrono;
+    const sys_time<milliseconds> inMilliseconds = floor<milliseconds>(moment);
+    const sys_seconds second = floor<seconds>(inMilliseconds);
+    if (second != second_) {
+        local_ = localLogTimestamp(second);
+        second_ = second;
+    }
+    LogTimestamp timestamp = local_;
+    timestamp.millisecond = static_cast<int>((inMilliseconds - second).count());
+    return timestamp;
+}

@@ -3,6 +3,7 @@
 #include "LogClock.h"
 #include "LogFormat.h"
 
+#include <QFile>
 #include <system_error>
 
 namespace {
@@ -27,18 +28,29 @@ std::string_view toStringView(spdlog::string_view_t text) {
 
 } // namespace
 
-LogFileSink::LogFileSink(const QString& folder, const QString& programBaseName, qint64 maxFileSize)
+LogFileSink::LogFileSink(const QString& folder, const QString& programBaseName, qint64 maxFileSize,
+                         std::function<bool()> nothingQueued)
     : folder_(QFile::encodeName(folder).toStdString())
     , programBaseName_(programBaseName.toStdString())
-    , maxFileSize_(maxFileSize) {
+    , maxFileSize_(maxFileSize)
+    , nothingQueued_(std::move(nothingQueued)) {
     std::error_code ignored;
     std::filesystem::create_directories(folder_, ignored);
 }
 
 void LogFileSink::sink_it_(const spdlog::details::log_msg& entry) {
     const std::string_view tag = toStringView(entry.logger_name);
-    fileFor(tag).append(formatLogLine(localLogTimestamp(entry.time), entry.thread_id,
-                                      logLevelOf(entry.level), toStringView(entry.payload), tag));
+    line_.clear();
+    appendLogLine(line_, clock_.timestampOf(entry.time), entry.thread_id, logLevelOf(entry.level),
+                  toStringView(entry.payload), tag);
+    fileFor(tag).append(line_);
+    if (!nothingQueued_ || nothingQueued_())
+        flush_();
+}
+
+void LogFileSink::flush_() {
+    for (auto& [tag, file] : files_)
+        file.flush();
 }
 
 RotatingLogFile& LogFileSink::fileFor(std::string_view tag) {

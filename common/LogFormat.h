@@ -31,6 +31,10 @@ std::string formatLogTimestamp(const LogTimestamp& timestamp);
 // [<tag>]". Wider values are written whole, never cut.
 std::string formatLogLine(const LogTimestamp& timestamp, std::uint64_t threadId, LogLevel level,
                           std::string_view message, std::string_view tag);
+// The same line appended to `text`, which a writer of many lines can reuse so that its storage
+// is kept from one line to the next.
+void appendLogLine(std::string& text, const LogTimestamp& timestamp, std::uint64_t threadId,
+                   LogLevel level, std::string_view message, std::string_view tag);
 
 // The last line of a file that is rotated away, and the first line of the file that follows it.
 std::string formatRotateLine(const LogTimestamp& timestamp);

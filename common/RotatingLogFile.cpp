@@ -3,12 +3,16 @@
 #include "LogClock.h"
 #include "LogFormat.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
 
 constexpr int kCurrentIndex = 0;
 constexpr int kOldestIndex = 2;
+// Lines held beyond this are written out at once, so a writer that is never idle still writes
+// often and holds little.
+constexpr std::size_t kMostHeld = 64 * 1024;
 
 } // namespace
 
@@ -19,12 +23,29 @@ RotatingLogFile::RotatingLogFile(std::filesystem::path folder, std::string_view 
     , tag_(tag)
     , maxSize_(maxSize) {}
 
-void RotatingLogFile::append(const std::string& line) {
+RotatingLogFile::~RotatingLogFile() {
+    flush();
+}
+
+void RotatingLogFile::append(std::string_view line) {
     if (!openCurrent())
         return;
-    write(line);
-    if (file_.size() > maxSize_)
+    hold(line);
+    if (size_ > maxSize_)
         rotate();
+    else if (held_.size() >= kMostHeld)
+        flush();
+}
+
+void RotatingLogFile::flush() {
+    if (held_.empty())
+        return;
+    file_.append(held_);
+    held_.clear();
+    // Taken from the file again, so that a failed write and other processes' lines count.
+    const qint64 size = file_.size();
+    if (size >= 0)
+        size_ = size;
 }
 
 bool RotatingLogFile::openCurrent() {
@@ -34,19 +55,21 @@ bool RotatingLogFile::openCurrent() {
     // it was removed or could not be made then.
     std::error_code ignored;
     std::filesystem::create_directories(folder_, ignored);
-    file_.setFileName(QFile::decodeName(path(kCurrentIndex).c_str()));
-    // Unbuffered: every line is one write() on an O_APPEND descriptor, out of the process at
-    // once and never interleaved with lines that other processes append.
-    return file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    if (!file_.open(path(kCurrentIndex)))
+        return false;
+    size_ = std::max<qint64>(file_.size(), 0);
+    return true;
 }
 
-void RotatingLogFile::write(const std::string& text) {
-    file_.write(text.data(), static_cast<qint64>(text.size()));
+void RotatingLogFile::hold(std::string_view text) {
+    held_.append(text);
+    size_ += static_cast<qint64>(text.size());
 }
 
 void RotatingLogFile::rotate() {
     const LogTimestamp rotatedAt = localLogTimestamp(std::chrono::system_clock::now());
-    write(formatRotateLine(rotatedAt));
+    hold(formatRotateLine(rotatedAt));
+    flush();
     file_.close();
 
     // rename() replaces an existing target, so a backup that cannot be deleted does not keep
@@ -57,7 +80,7 @@ void RotatingLogFile::rotate() {
         std::filesystem::rename(path(index - 1), path(index), ignored);
 
     if (openCurrent())
-        write(formatStartLine(rotatedAt));
+        hold(formatStartLine(rotatedAt));
 }
 
 std::filesystem::path RotatingLogFile::path(int index) const {

@@ -5,10 +5,24 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// Temporary files are "<name>.XXXXXX.tmp", mkostemps filling the six X with letters and digits.
+constexpr std::string_view kRandomPart = "XXXXXX";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+// A cleanup that finds a temporary file before its writer could lock it removes it, and the
+// writer starts again with a new one; failing this many times in a row means something else
+// removes the files.
+constexpr int kCreationAttempts = 8;
 
 QString describe(const QString& path, const char* step, int systemError) {
     return QStringLiteral("écriture de « %1 » impossible (%2) : %3")
@@ -21,36 +35,68 @@ QString describe(const QString& path, const char* step, int systemError) {
 
 class Descriptor {
 public:
-    explicit Descriptor(int handle)
+    explicit Descriptor(int handle = -1)
         : handle_(handle) {}
-    ~Descriptor() {
-        if (handle_ >= 0)
-            ::close(handle_);
-    }
+    ~Descriptor() { reset(); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
     int get() const { return handle_; }
-    // Closes now, so that a failing close (a delayed write error) is seen.
-    bool close() {
-        const int handle = handle_;
-        handle_ = -1;
-        return ::close(handle) == 0;
+    void reset(int handle = -1) {
+        if (handle_ >= 0)
+            ::close(handle_);
+        handle_ = handle;
     }
 
 private:
     int handle_;
 };
 
-// The temporary file beside the target; removed again unless it was given the target's name.
+// The group's name, or its number when it has none.
+QString groupName(gid_t group) {
+    std::vector<char> buffer(4096);
+    struct group entry {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(group);
+}
+
+bool isLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether `entry` is named as a temporary file of the file named `target`.
+bool isTemporaryName(std::string_view entry, std::string_view target) {
+    if (entry.size() != target.size() + 1 + kRandomPart.size() + kTemporarySuffix.size() ||
+        !entry.starts_with(target) || entry[target.size()] != '.' ||
+        !entry.ends_with(kTemporarySuffix))
+        return false;
+    const std::string_view random = entry.substr(target.size() + 1, kRandomPart.size());
+    for (const char c : random) {
+        if (!isLetterOrDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// The temporary file beside the target. It is locked from its creation until it is closed, so
+// that no cleanup takes it for a leftover; it is removed again unless it was given the
+// target's name.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const QString& target)
-        : target_(target)
-        , name_(QFile::encodeName(target) + ".XXXXXX")
-        , descriptor_(::mkostemp(name_.data(), O_CLOEXEC)) {
-        if (descriptor_.get() < 0)
-            fail(target_, "création du fichier temporaire");
+        : target_(target) {
+        try {
+            for (int attempt = 0; attempt < kCreationAttempts; ++attempt) {
+                if (createLocked())
+                    return;
+            }
+            throw AtomicFile::Error(target_, "création du fichier temporaire", EAGAIN);
+        } catch (...) {
+            remove();
+            throw;
+        }
     }
     ~TemporaryFile() { remove(); }
     TemporaryFile(const TemporaryFile&) = delete;
@@ -59,10 +105,32 @@ public:
     const char* name() const { return name_.constData(); }
     // The file now lives on under the target's name only.
     void renamed() { present_ = false; }
+    // Removed while still locked, so no cleanup can be at it at the same time.
     void remove() {
         if (present_)
             ::unlink(name_.constData());
         present_ = false;
+    }
+
+    // Gives the file the owner, group and mode of the file it is to replace: the owner only
+    // when this process may (root may, others become the owner), the group always (the
+    // writer must be a member), or the write fails.
+    void takeOwnershipOf(const struct stat& replaced) {
+        if (::fchown(descriptor_.get(), replaced.st_uid, replaced.st_gid) != 0) {
+            if (errno != EPERM)
+                fail(target_, "reprise du propriétaire");
+            if (::fchown(descriptor_.get(), static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+                if (errno == EPERM)
+                    throw AtomicFile::Error(
+                        target_, QStringLiteral("le fichier appartient au groupe « %1 », dont "
+                                                "l'utilisateur n'est pas membre ; le groupe ne "
+                                                "pourrait pas être conservé")
+                                     .arg(groupName(replaced.st_gid)));
+                fail(target_, "reprise du groupe");
+            }
+        }
+        if (::fchmod(descriptor_.get(), replaced.st_mode & 07777) != 0)
+            fail(target_, "reprise des droits");
     }
 
     // Writes the whole content and makes it durable before the file takes the target's name.
@@ -80,15 +148,34 @@ public:
         }
         if (::fsync(descriptor_.get()) != 0)
             fail(target_, "synchronisation");
-        if (!descriptor_.close())
-            fail(target_, "fermeture");
     }
 
 private:
+    // False when a cleanup removed the new file before it could be locked.
+    bool createLocked() {
+        name_ =
+            QFile::encodeName(target_) + '.' +
+            QByteArray(kRandomPart.data(), static_cast<qsizetype>(kRandomPart.size())) +
+            QByteArray(kTemporarySuffix.data(), static_cast<qsizetype>(kTemporarySuffix.size()));
+        descriptor_.reset(
+            ::mkostemps(name_.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC));
+        if (descriptor_.get() < 0)
+            fail(target_, "création d'un fichier temporaire dans son dossier");
+        present_ = true;
+        // Waits only while a cleanup holds the lock to look at the file.
+        if (::flock(descriptor_.get(), LOCK_EX) != 0)
+            fail(target_, "verrouillage du fichier temporaire");
+        struct stat status {};
+        if (::fstat(descriptor_.get(), &status) != 0)
+            fail(target_, "verrouillage du fichier temporaire");
+        present_ = status.st_nlink > 0;
+        return present_;
+    }
+
     QString target_;
     QByteArray name_;
     Descriptor descriptor_;
-    bool present_ = true;
+    bool present_ = false;
 };
 
 // Makes the new directory entry itself durable.
@@ -99,19 +186,75 @@ void syncFolder(const QString& target) {
         fail(target, "synchronisation du dossier");
 }
 
+// Removes the temporary file `name` in `folder` when no writer holds it any more: a regular
+// file that this process can open and lock.
+void removeIfAbandoned(int folder, const char* name) {
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        return;
+    const Descriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    // The name must still lead to the file that is locked: writers never give an existing name
+    // to another file, so it then stays so until it is removed.
+    struct stat locked {};
+    if (::fstat(file.get(), &locked) != 0 ||
+        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        locked.st_dev != named.st_dev || locked.st_ino != named.st_ino)
+        return;
+    ::unlinkat(folder, name, 0);
+}
+
+// Removes what writes of `target` that were killed half-way left behind. The write itself is
+// complete by now, so nothing here can make it fail.
+void removeLeftovers(const QString& target) {
+    const QFileInfo info(target);
+    const QByteArray targetName = QFile::encodeName(info.fileName());
+    DIR* const folder = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (isTemporaryName(entry->d_name, std::string_view(targetName)))
+            removeIfAbandoned(::dirfd(folder), entry->d_name);
+    }
+    ::closedir(folder);
+}
+
 } // namespace
 
 AtomicFile::Error::Error(const QString& path, const char* step, int systemError)
     : std::runtime_error(describe(path, step, systemError).toStdString())
     , alreadyExists_(systemError == EEXIST) {}
 
+AtomicFile::Error::Error(const QString& path, const QString& reason)
+    : std::runtime_error(
+          QStringLiteral("écriture de « %1 » impossible : %2").arg(path, reason).toStdString()) {}
+
 void AtomicFile::replace(const QString& path, const QByteArray& content) {
+    const QByteArray target = QFile::encodeName(path);
+    struct stat replaced {};
+    const bool exists = ::lstat(target.constData(), &replaced) == 0;
+    if (!exists && errno != ENOENT)
+        fail(path, "lecture des droits du fichier");
+    // Replacing a link would cut the store off from the file it leads to, and following it
+    // would let whoever may write the folder send the write to any file of this user.
+    if (exists && S_ISLNK(replaced.st_mode))
+        throw Error(path, QStringLiteral("c'est un lien symbolique, qui n'est ni suivi ni "
+                                         "remplacé ; mettez le fichier lui-même à cet endroit"));
+    // The rename needs the right to write the folder only; the file's own write permission
+    // is honoured here.
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        fail(path, "droit d'écriture sur le fichier");
+
     TemporaryFile temporary(path);
+    if (exists)
+        temporary.takeOwnershipOf(replaced);
     temporary.writeDurably(content);
-    if (::rename(temporary.name(), QFile::encodeName(path).constData()) != 0)
+    if (::rename(temporary.name(), target.constData()) != 0)
         fail(path, "remplacement");
     temporary.renamed();
     syncFolder(path);
+    removeLeftovers(path);
 }
 
 void AtomicFile::create(const QString& path, const QByteArray& content) {
@@ -123,4 +266,5 @@ void AtomicFile::create(const QString& path, const QByteArray& content) {
         fail(path, "création");
     temporary.remove();
     syncFolder(path);
+    removeLeftovers(path);
 }

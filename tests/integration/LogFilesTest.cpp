@@ -5,11 +5,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +51,7 @@ TEST_F(RotatingLogFileTest, CreatesFolderAndFileOnTheFirstLine) {
     RotatingLogFile log = makeFile();
     EXPECT_FALSE(QFile::exists(file(0)));
     log.append(lineOfSize(1, 30));
+    log.flush();
     EXPECT_EQ(readLogLines(file(0)), QList<QByteArray>{withoutLineEnd(lineOfSize(1, 30))});
 }
 
@@ -60,6 +64,7 @@ TEST_F(RotatingLogFileTest, AppendsToTheFileLeftByAnEarlierRun) {
 
     RotatingLogFile log = makeFile();
     log.append(lineOfSize(1, 30));
+    log.flush();
     EXPECT_EQ(readLogLines(file(0)),
               (QList<QByteArray>{"earlier", withoutLineEnd(lineOfSize(1, 30))}));
 }
@@ -68,6 +73,7 @@ TEST_F(RotatingLogFileTest, AFileExactlyAtTheLimitIsNotRotated) {
     RotatingLogFile log = makeFile();
     log.append(lineOfSize(1, 60));
     log.append(lineOfSize(2, 40));
+    log.flush();
     EXPECT_EQ(QFile(file(0)).size(), kLimit);
     EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("tampileur.00.tampileur.log")});
 }
@@ -77,17 +83,20 @@ TEST_F(RotatingLogFileTest, TheLineThatCrossesTheLimitIsWrittenWholeThenTheFileR
     log.append(lineOfSize(1, 60));
     log.append(lineOfSize(2, 41));
 
+    // The file rotated away is complete at once.
     const QList<QByteArray> rotated = readLogLines(file(1));
     ASSERT_EQ(rotated.size(), 3);
     EXPECT_EQ(rotated[0], withoutLineEnd(lineOfSize(1, 60)));
     EXPECT_EQ(rotated[1], withoutLineEnd(lineOfSize(2, 41)));
     EXPECT_TRUE(kRotateLine.match(QString::fromUtf8(rotated[2])).hasMatch()) << rotated[2].data();
 
+    log.flush();
     const QList<QByteArray> current = readLogLines(file(0));
     ASSERT_EQ(current.size(), 1);
     EXPECT_TRUE(kStartLine.match(QString::fromUtf8(current[0])).hasMatch()) << current[0].data();
 
     log.append(lineOfSize(3, 30));
+    log.flush();
     EXPECT_EQ(readLogLines(file(0)).last(), withoutLineEnd(lineOfSize(3, 30)));
 }
 
@@ -96,6 +105,7 @@ TEST_F(RotatingLogFileTest, KeepsTwoOlderFilesAtMost) {
     // Every line crosses the limit of a file that holds a START line, so each one rotates.
     for (int number = 1; number <= 4; ++number)
         log.append(lineOfSize(number, 101));
+    log.flush();
 
     EXPECT_EQ(filesInFolder(), (QStringList{QStringLiteral("tampileur.00.tampileur.log"),
                                             QStringLiteral("tampileur.01.tampileur.log"),
@@ -113,6 +123,7 @@ TEST_F(RotatingLogFileTest, KeepsWritingWhenTheCurrentFileCannotBeMovedAway) {
     RotatingLogFile log = makeFile();
     log.append(lineOfSize(1, 101));
     log.append(lineOfSize(2, 30));
+    log.flush();
 
     const QList<QByteArray> lines = readLogLines(file(0));
     ASSERT_FALSE(lines.isEmpty());
@@ -132,7 +143,84 @@ TEST_F(RotatingLogFileTest, LinesAreDroppedQuietlyWhenTheFolderCannotBeMade) {
     // Once the folder can be made, logging resumes.
     ASSERT_TRUE(QFile::remove(folder()));
     log.append(lineOfSize(2, 30));
+    log.flush();
     EXPECT_EQ(readLogLines(file(0)), QList<QByteArray>{withoutLineEnd(lineOfSize(2, 30))});
+}
+
+// What someone who may write the log folder could leave at the current file's name, to have
+// the log written elsewhere or to stall its writer.
+struct PlantedEntry {
+    const char* name;
+    void (*plant)(const QByteArray& current, const QByteArray& outside);
+};
+
+const PlantedEntry kPlantedEntries[] = {
+    {"link to an existing file",
+     [](const QByteArray& current, const QByteArray& outside) {
+         QFile victim(QFile::decodeName(outside));
+         ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+         victim.write("untouched\r\n");
+         ASSERT_EQ(::symlink(outside.constData(), current.constData()), 0);
+     }},
+    {"link to a missing file",
+     [](const QByteArray& current, const QByteArray& outside) {
+         ASSERT_EQ(::symlink(outside.constData(), current.constData()), 0);
+     }},
+    {"named pipe",
+     [](const QByteArray& current, const QByteArray&) {
+         ASSERT_EQ(::mkfifo(current.constData(), 0600), 0);
+     }},
+};
+
+TEST_F(RotatingLogFileTest, WritesNothingThroughWhatIsPlantedAtTheCurrentName) {
+    for (const PlantedEntry& planted : kPlantedEntries) {
+        SCOPED_TRACE(planted.name);
+        QTemporaryDir outsideFolder;
+        const QString outside = outsideFolder.path() + QStringLiteral("/victim");
+        QDir().mkpath(folder());
+        planted.plant(QFile::encodeName(file(0)), QFile::encodeName(outside));
+        const bool outsideExisted = QFile::exists(outside);
+
+        RotatingLogFile log = makeFile();
+        log.append(lineOfSize(1, 30));
+        log.flush();
+        EXPECT_EQ(QFile::exists(outside), outsideExisted);
+        if (outsideExisted) {
+            EXPECT_EQ(readLogLines(outside), QList<QByteArray>{"untouched"});
+        }
+
+        // Once the planted entry is gone, logging resumes.
+        ASSERT_TRUE(QFile::remove(file(0)));
+        log.append(lineOfSize(2, 30));
+        log.flush();
+        EXPECT_EQ(readLogLines(file(0)), QList<QByteArray>{withoutLineEnd(lineOfSize(2, 30))});
+        ASSERT_TRUE(QFile::remove(file(0)));
+    }
+}
+
+TEST_F(RotatingLogFileTest, RotationMovesAndRemovesLinksNeverWhatTheyPointTo) {
+    QTemporaryDir outsideFolder;
+    QDir().mkpath(folder());
+    for (int index : {1, 2}) {
+        const QString victim = outsideFolder.path() + QStringLiteral("/victim%1").arg(index);
+        QFile victimFile(victim);
+        ASSERT_TRUE(victimFile.open(QIODevice::WriteOnly));
+        victimFile.write("untouched\r\n");
+        ASSERT_TRUE(QFile::link(victim, file(index)));
+    }
+
+    RotatingLogFile log = makeFile();
+    // Every line crosses the limit of a file that holds a START line, so each one rotates.
+    for (int number = 1; number <= 3; ++number)
+        log.append(lineOfSize(number, 101));
+    log.flush();
+
+    for (int index : {1, 2}) {
+        EXPECT_EQ(readLogLines(outsideFolder.path() + QStringLiteral("/victim%1").arg(index)),
+                  QList<QByteArray>{"untouched"});
+        EXPECT_FALSE(QFileInfo(file(index)).isSymLink());
+    }
+    EXPECT_EQ(readLogLines(file(1)).at(1), withoutLineEnd(lineOfSize(3, 101)));
 }
 
 class LogFileSinkTest : public testing::Test {

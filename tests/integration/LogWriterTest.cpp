@@ -2,13 +2,17 @@
 #include "Log.h"
 #include "LogTestFiles.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -16,6 +20,7 @@
 
 namespace {
 
+constexpr int kLongWait = 60000; // ms; a generous bound for a loaded machine
 const QString kTag = QStringLiteral("tampileur");
 const QString kProgram = QStringLiteral("tampileur");
 
@@ -190,15 +195,46 @@ TEST_F(LogWriterTest, CallersWaitWhenTheQueueIsFullAndNothingIsLost) {
     writers.expectAllArrivedInOrder(readEntries({file(0)}));
 }
 
-TEST_F(LogWriterTest, AFolderThatCannotBeMadeNeverReachesTheCallers) {
+TEST_F(LogWriterTest, ALineReachesTheFileWhileTheWriterRuns) {
+    AsyncLogWriter writer(folder(), kProgram);
+    writer.Debug(QStringLiteral("written at once"), kTag);
+    QDeadlineTimer deadline(kLongWait);
+    while (!QFile(file(0)).exists() || QFile(file(0)).size() == 0) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the line stayed in the writer";
+        QThread::msleep(10);
+    }
+    const std::vector<LogEntry> entries = readEntries({file(0)});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, QStringLiteral("written at once"));
+}
+
+TEST_F(LogWriterTest, LinesAreDroppedWhileTheFolderCannotBeMadeThenLoggingResumes) {
     QDir().mkpath(directory_.path() + QStringLiteral("/Astrelin/Tampileur"));
     QFile blocker(folder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    const LogSession session(folder(), kProgram);
-    Log().Debug(QStringLiteral("lost"), kTag);
-    Log().Error(QStringLiteral("lost too"), kTag);
+    {
+        // Room for one entry: once a call has returned, the writer is done with the entries
+        // of the calls two or more before it.
+        std::optional<AsyncLogWriter> writer;
+        ASSERT_NO_THROW(writer.emplace(folder(), kProgram, LogWriterLimits{.queueCapacity = 1}));
+        for (const char* message : {"lost 1", "lost 2", "either 1", "either 2"})
+            EXPECT_NO_THROW(writer->Debug(QString::fromLatin1(message), kTag));
+        EXPECT_FALSE(QFileInfo(folder()).isDir());
+
+        ASSERT_TRUE(QFile::remove(folder()));
+        for (const char* message : {"resumed 1", "resumed 2", "resumed 3"})
+            EXPECT_NO_THROW(writer->Error(QString::fromLatin1(message), kTag));
+    }
+
+    QStringList messages;
+    for (const LogEntry& entry : readEntries({file(0)}))
+        messages.append(entry.message);
+    messages.removeAll(QStringLiteral("either 1"));
+    messages.removeAll(QStringLiteral("either 2"));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("resumed 1"), QStringLiteral("resumed 2"),
+                                     QStringLiteral("resumed 3")}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What reaches the disk: only ciphertext, and always a whole store, whatever happens to the
 // writer; and statements from several threads that do not trip over each other.
 
+#include "EncryptedDatabase.h"
 #include "StoreErrors.h"
 #include "TestEnvironment.h"
 #include "TestStore.h"
@@ -146,31 +147,34 @@ TEST_F(StoreDurabilityTest, KilledWriterLeavesTheOldOrTheNewQuota) {
         EXPECT_TRUE(stored == last || stored == last + 1)
             << "stored " << stored << ", last reported " << last;
     }
+    // A killed write may leave its temporary file; the next write clears every such file.
+    open()->SqlUpdateQuota(0);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("tampileur.db")});
 }
 
 TEST_F(StoreDurabilityTest, ConcurrentStatementsRunOneAtATime) {
     TestStore::write(path());
-    const auto store = open();
+    EncryptedDatabase database(path(), TestStore::kPassword);
     constexpr int kThreads = 4;
-    constexpr int kWrites = 12;
-    // Every value a thread writes is thread * 1000 + step; 12 is the quota written at first.
-    const auto isWritten = [](int quota) {
-        return quota == 12 || (quota >= 0 && quota / 1000 < kThreads && quota % 1000 < kWrites);
-    };
+    constexpr int kIncrements = 12;
+    // Each statement reads the file, changes it and writes it back: two statements that
+    // overlapped would both start from the same quota, and one increment would be lost.
+    const QString increment = QStringLiteral("update quota set quota=quota+1 where id=1");
 
     std::mutex failuresMutex;
     QStringList failures;
     std::vector<std::thread> threads;
     for (int thread = 0; thread < kThreads; ++thread) {
-        threads.emplace_back([&, thread] {
+        threads.emplace_back([&] {
             try {
-                for (int step = 0; step < kWrites; ++step) {
-                    store->SqlUpdateQuota(thread * 1000 + step);
-                    const int quota = store->SqlGetQuota();
-                    const QString username = store->SqlGetUsername();
-                    if (!isWritten(quota) || username != QStringLiteral("partner")) {
+                for (int step = 0; step < kIncrements; ++step) {
+                    database.execute(increment);
+                    const ScalarValue username =
+                        database.scalar(QStringLiteral("select username from config where id=1"));
+                    if (ScalarConversion::toText(username) != QStringLiteral("partner")) {
                         const std::lock_guard lock(failuresMutex);
-                        failures.append(QStringLiteral("read %1 / %2").arg(quota).arg(username));
+                        failures.append(
+                            QStringLiteral("read %1").arg(ScalarConversion::toText(username)));
                     }
                 }
             } catch (const std::exception& error) {
@@ -183,8 +187,7 @@ TEST_F(StoreDurabilityTest, ConcurrentStatementsRunOneAtATime) {
         thread.join();
 
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
-    const int final = open()->SqlGetQuota();
-    EXPECT_EQ(final % 1000, kWrites - 1) << "the file holds one thread's last value: " << final;
+    EXPECT_EQ(open()->SqlGetQuota(), 12 + kThreads * kIncrements);
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("tampileur.db")});
 }
 

@@ -29,6 +29,12 @@ QByteArray StoreFile::readImage() const {
     if (!info.dir().exists())
         throw StoreOpenError(path_, Cause::MissingFolder,
                              QStringLiteral("le dossier « %1 » n'existe pas").arg(info.path()));
+    // Writes never follow a link nor replace it (AtomicFile), so a store reached through one
+    // could not be changed: refused here already, when the store is opened.
+    if (info.isSymLink())
+        throw StoreOpenError(path_, Cause::NotAStore,
+                             QStringLiteral("c'est un lien symbolique ; la base doit être le "
+                                            "fichier lui-même"));
     if (!info.exists())
         throw StoreOpenError(path_, Cause::MissingFile, QStringLiteral("le fichier n'existe pas"));
     if (!info.isFile())

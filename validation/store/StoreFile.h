@@ -15,9 +15,10 @@ public:
     const QString& path() const { return path_; }
 
     // The plaintext image, checked to be an SQLite database image. Throws StoreOpenError with
-    // the cause; never creates anything.
+    // the cause (a symbolic link at the path is refused); never creates anything.
     QByteArray readImage() const;
-    // Replaces the file's content; throws StoreError, and the file keeps its old content then.
+    // Replaces the file's content, keeping its mode, group and, where this process may, owner
+    // (AtomicFile::replace); throws StoreError, and the file keeps its old content then.
     void writeImage(const QByteArray& image) const;
     // Writes a new file; throws StoreExistsError when one exists (untouched), else StoreError.
     void createWithImage(const QByteArray& image) const;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtGlobal>
+#include <filesystem>
+#include <string_view>
+
+// A file that is only ever appended to, as logs are. It is opened without following a symbolic
+// link at its name and only when it is a regular file, so that whoever may write its folder
+// cannot send the writes to another file nor stall them on a named pipe. Writes go straight to
+// the system (no buffer in the process), each one appended whole at the end of the file, also
+// when other processes append to it at the same time.
+class AppendOnlyFile {
+public:
+    AppendOnlyFile() = default;
+    ~AppendOnlyFile();
+    AppendOnlyFile(const AppendOnlyFile&) = delete;
+    AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
+
+    // Opens the file, creating it (mode 0666 less the umask) when nothing has its name. False
+    // when it cannot be opened, or when a link or anything but a regular file has its name.
+    bool open(const std::filesystem::path& path);
+    bool isOpen() const { return handle_ >= 0; }
+    void close();
+
+    // False when not all of `data` could be written.
+    bool append(std::string_view data);
+    // The file's size as the system knows it now (appends of other processes included), or -1.
+    qint64 size() const;
+
+private:
+    int handle_ = -1;
+};
