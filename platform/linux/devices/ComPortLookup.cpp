@@ -74,8 +74,7 @@ private:
     static bool isTerminalNode(const QString& node) {
         struct stat status {};
         return node.startsWith(kTerminalPrefix) &&
-               ::stat(QFile::encodeName(node).constData(), &status) == 0 &&
-               S_ISCHR(status.st_mode);
+               ::stat(QFile::encodeName(node).constData(), &status) == 0 && S_ISCHR(status.st_mode);
     }
 
     // Opens and closes the port at once, as a program that means to use it would; a port that

@@ -33,8 +33,8 @@ EvdevKeyboardReader::EvdevKeyboardReader(const QString& node, KeySink sink, Grab
     }
     const int grabError = grab ? grab(handle_) : systemGrab(handle_);
     if (grabError != 0)
-        problems_.append(QStringLiteral("EVIOCGRAB on %1 failed: %2")
-                             .arg(node, systemMessage(grabError)));
+        problems_.append(
+            QStringLiteral("EVIOCGRAB on %1 failed: %2").arg(node, systemMessage(grabError)));
     notifier_ = new QSocketNotifier(handle_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &EvdevKeyboardReader::readEvents);
 }

@@ -104,8 +104,8 @@ KeyboardHotplugMonitor::KeyboardHotplugMonitor(QObject* parent)
     handles_->context = contextOrThrow();
     handles_->monitor.reset(udev_monitor_new_from_netlink(handles_->context.get(), "udev"));
     if (!handles_->monitor ||
-        udev_monitor_filter_add_match_subsystem_devtype(handles_->monitor.get(), "input",
-                                                        nullptr) < 0 ||
+        udev_monitor_filter_add_match_subsystem_devtype(handles_->monitor.get(), "input", nullptr) <
+            0 ||
         udev_monitor_enable_receiving(handles_->monitor.get()) < 0)
         throw DeviceListError("device arrivals cannot be watched");
     // Listening starts before the list is read, so that no keyboard falls between the two.
