@@ -1,7 +1,9 @@
 #include "KeyboardBackend.h"
 
-UdevKeyboardBackend::UdevKeyboardBackend(EvdevKeyboardReader::Grab grab)
-    : grab_(std::move(grab)) {}
+UdevKeyboardBackend::UdevKeyboardBackend(EvdevKeyboardReader::Grab grab,
+                                         std::shared_ptr<const KeyboardLayout> layout)
+    : grab_(std::move(grab))
+    , layout_(std::move(layout)) {}
 
 std::vector<KeyboardDevice> UdevKeyboardBackend::listKeyboards() {
     return ::listKeyboards();

@@ -37,7 +37,9 @@ public:
 class UdevKeyboardBackend final : public IKeyboardBackend {
 public:
     // `grab` takes a keyboard's node for the reader alone; the system's request unless given.
-    explicit UdevKeyboardBackend(EvdevKeyboardReader::Grab grab = {});
+    // `layout` is the keymap keys are translated with; the session's unless given.
+    explicit UdevKeyboardBackend(EvdevKeyboardReader::Grab grab = {},
+                                 std::shared_ptr<const KeyboardLayout> layout = nullptr);
 
     std::vector<KeyboardDevice> listKeyboards() override;
     std::unique_ptr<QObject> watchKeyboards(KeyboardHandler arrived,
@@ -49,6 +51,6 @@ public:
 
 private:
     EvdevKeyboardReader::Grab grab_;
-    // Compiled once, when the first keyboard is captured.
+    // The session's is compiled once, when the first keyboard is captured.
     std::shared_ptr<const KeyboardLayout> layout_;
 };
