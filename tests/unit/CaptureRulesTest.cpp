@@ -1,7 +1,10 @@
 #include "BarcodeAssembly.h"
 #include "RawInputNames.h"
+#include "ScannerCatalogue.h"
 #include "SerialBarcode.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -190,6 +193,41 @@ TEST(BarcodeAssembly, IgnoresCharactersBeyondTheBuffer) {
     const QString text = assembly.text();
     ASSERT_EQ(text.size(), 256);
     EXPECT_EQ(text.back(), QChar(u'5')); // the 256th character, '0' + 255 % 10
+}
+
+// The udev rule gives access to every scanner of the catalogue, and keeps ModemManager from
+// each serial one.
+TEST(ScannerUdevRule, CoversEveryScannerOfTheCatalogue) {
+    QFile file(QStringLiteral(TAMPILEUR_SCANNER_UDEV_RULE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList rules = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QRegularExpression ids(QStringLiteral("VID_([0-9A-F]{4})&PID_([0-9A-F]{4})"));
+    const auto rulesFor = [&](const QString& subsystem, const QRegularExpressionMatch& id) {
+        return rules.filter(QStringLiteral("SUBSYSTEM==\"%1\"").arg(subsystem))
+            .filter(QStringLiteral("{idVendor}==\"%1\"").arg(id.captured(1).toLower()))
+            .filter(QStringLiteral("{idProduct}==\"%1\"").arg(id.captured(2).toLower()));
+    };
+    for (const QString& entry : SerialScannerIds) {
+        const QRegularExpressionMatch id = ids.match(entry);
+        if (!id.hasMatch())
+            continue; // a vendor driver's own name, the same device as another entry
+        const QStringList ports = rulesFor(QStringLiteral("tty"), id);
+        EXPECT_EQ(ports.filter(QStringLiteral("TAG+=\"uaccess\"")).size(), 1)
+            << entry.toStdString();
+        EXPECT_EQ(ports.filter(QStringLiteral("ENV{ID_MM_DEVICE_IGNORE}=\"1\"")).size(), 1)
+            << entry.toStdString();
+        EXPECT_EQ(rulesFor(QStringLiteral("usb"), id)
+                      .filter(QStringLiteral("ENV{ID_MM_DEVICE_IGNORE}=\"1\""))
+                      .size(),
+                  1)
+            << entry.toStdString();
+    }
+    const QRegularExpressionMatch keyboard = ids.match(HidScannerIds.front());
+    ASSERT_TRUE(keyboard.hasMatch());
+    EXPECT_EQ(rulesFor(QStringLiteral("input"), keyboard)
+                  .filter(QStringLiteral("TAG+=\"uaccess\""))
+                  .size(),
+              1);
 }
 
 } // namespace
