@@ -32,3 +32,29 @@ inline void postBarcode(const QString& barcode) {
 // application object so that the application's event filter routes it back to the interceptor
 // (TftRawInputInterceptor::AppMsgHandler). What it carries is the interceptor's business.
 inline constexpr QEvent::Type WM_INPUT = static_cast<QEvent::Type>(QEvent::User + 0xFF);
+
+// What a keyboard reports for one key event, in the shape of the raw-input keyboard record.
+struct RawKeyboardInput {
+    // Key flags: a key-up, and the prefixes a PC keyboard sends before some keys' scan codes.
+    static constexpr quint16 RI_KEY_MAKE = 0;
+    static constexpr quint16 RI_KEY_BREAK = 1;
+    static constexpr quint16 RI_KEY_E0 = 2;
+    static constexpr quint16 RI_KEY_E1 = 4;
+
+    quintptr hDevice = 0; // the keyboard's device handle
+    quint16 MakeCode = 0; // the key's code on that keyboard (its evdev code)
+    quint16 Flags = RI_KEY_MAKE;
+    bool Repeat = false; // a key-down repeated while the key is held
+};
+
+class RawInputEvent : public QEvent {
+public:
+    explicit RawInputEvent(const RawKeyboardInput& input)
+        : QEvent(WM_INPUT)
+        , input_(input) {}
+
+    const RawKeyboardInput& input() const { return input_; }
+
+private:
+    RawKeyboardInput input_;
+};

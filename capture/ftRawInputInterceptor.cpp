@@ -1,10 +1,279 @@
 #include "ftRawInputInterceptor.h"
 
-TftRawInputInterceptor::TftRawInputInterceptor(QObject* owner)
-    : QObject(owner) {}
+#include "ExceptionLog.h"
+#include "KeyboardBackend.h"
+#include "Log.h"
+#include "RawInputNames.h"
 
-bool TftRawInputInterceptor::AppMsgHandler(QEvent*) {
+#include <QCoreApplication>
+#include <algorithm>
+
+struct TftRawInputInterceptor::KeyboardInput {
+    std::unique_ptr<QObject> reader;
+    // Null when no keymap could be had: the keyboard's keys then give no characters.
+    std::unique_ptr<KeyTranslator> keys;
+};
+
+namespace {
+
+const QString kRegistered = QStringLiteral("SuccessFully Registered");
+
+TRawInputKeyBoard describe(const KeyboardDevice& device) {
+    TRawInputKeyBoard keyboard;
+    keyboard.Name = NormalizeDeviceName(device.rawInputName);
+    keyboard.SerialNum = SerialNum(keyboard.Name);
+    keyboard.DeviceHandle = device.handle;
+    keyboard.VendorID = VendorID(keyboard.Name);
+    keyboard.ProductID = ProductID(keyboard.Name);
+    keyboard.IsComposite = IsComposite(keyboard.Name);
+    if (keyboard.IsComposite)
+        keyboard.Revision = Revision(keyboard.Name);
+    keyboard.VendorName = device.manufacturer;
+    keyboard.ProductName = keyboard.IsComposite ? device.description : device.product;
+    keyboard.Node = device.node;
+    return keyboard;
+}
+
+quint16 flagsOf(const EvdevKeyEvent& event) {
+    quint16 flags =
+        event.value == 0 ? RawKeyboardInput::RI_KEY_BREAK : RawKeyboardInput::RI_KEY_MAKE;
+    switch (keyPrefix(event.code)) {
+    case KeyPrefix::E0:
+        flags |= RawKeyboardInput::RI_KEY_E0;
+        break;
+    case KeyPrefix::E1:
+        flags |= RawKeyboardInput::RI_KEY_E1;
+        break;
+    case KeyPrefix::None:
+        break;
+    }
+    return flags;
+}
+
+} // namespace
+
+TftRawInputInterceptor::TftRawInputInterceptor(QObject* owner,
+                                               std::shared_ptr<IKeyboardBackend> backend,
+                                               ILogWriter* log)
+    : QObject(owner)
+    , FHidCtl(backend ? std::move(backend) : std::make_shared<UdevKeyboardBackend>())
+    , FLog(log != nullptr ? *log : Log()) {
+    RegisterToIntercept(QCoreApplication::instance());
+    ClearBarCode();
+}
+
+TftRawInputInterceptor::~TftRawInputInterceptor() = default;
+
+bool TftRawInputInterceptor::RegisterToIntercept(QObject* ApplicationWindow) {
+    FApplicationWindow = ApplicationWindow;
+    FStatus = kRegistered;
+    EnumerateKeyboards();
+    return true;
+}
+
+void TftRawInputInterceptor::RefreshKeyboards() {
+    FRawInputKeyBoardCount = 0;
+}
+
+const std::vector<TRawInputKeyBoard>& TftRawInputInterceptor::KeyBoards() {
+    if (FRawInputKeyBoardCount == 0)
+        EnumerateKeyboards();
+    return FRawInputKeyBoards;
+}
+
+void TftRawInputInterceptor::EnumerateKeyboards() {
+    std::vector<KeyboardDevice> devices;
+    try {
+        devices = FHidCtl->listKeyboards();
+    } catch (const DeviceListError& error) {
+        throw ENotSupportedException(error.what());
+    }
+    // No keyboard at all leaves the list as it was.
+    if (devices.empty())
+        return;
+    std::vector<TRawInputKeyBoard> keyboards;
+    keyboards.reserve(devices.size());
+    for (const KeyboardDevice& device : devices)
+        keyboards.push_back(describe(device));
+    FRawInputKeyBoards = std::move(keyboards);
+    FRawInputKeyBoardCount = static_cast<int>(FRawInputKeyBoards.size());
+}
+
+void TftRawInputInterceptor::CaptureInputFromDevice(const QString& DeviceName, bool AutoReConnect) {
+    FReCaptureOnConnect = AutoReConnect;
+    FDeviceToAutoReCapture = AutoReConnect ? DeviceName : QString();
+
+    QStringList capturedNames;
+    for (const TCapturedKeyboard& captured : FDevicesOfInterest)
+        capturedNames.append(captured.Name);
+    const int i = FindMatchStr(capturedNames, DeviceName);
+    if (i != -1)
+        FDevicesOfInterest.erase(FDevicesOfInterest.begin() + i);
+
+    QStringList keyboardNames;
+    for (const TRawInputKeyBoard& keyboard : FRawInputKeyBoards)
+        keyboardNames.append(keyboard.Name);
+    const int j = FindMatchStr(keyboardNames, DeviceName);
+    if (j != -1) {
+        const TRawInputKeyBoard& keyboard = FRawInputKeyBoards.at(j);
+        FDevicesOfInterest.push_back({keyboard.Name, keyboard.DeviceHandle, keyboard.Node});
+    }
+    readCapturedKeyboards();
+}
+
+void TftRawInputInterceptor::StopCapturingDevice(const QString& DeviceName) {
+    const auto captured = std::find_if(
+        FDevicesOfInterest.begin(), FDevicesOfInterest.end(), [&](const TCapturedKeyboard& entry) {
+            return entry.Name.compare(DeviceName, Qt::CaseInsensitive) == 0;
+        });
+    if (captured == FDevicesOfInterest.end())
+        return;
+    FDevicesOfInterest.erase(captured);
+    readCapturedKeyboards();
+}
+
+void TftRawInputInterceptor::readCapturedKeyboards() {
+    for (auto input = FInputs.begin(); input != FInputs.end();) {
+        if (IsDeviceOfInterest(input->first))
+            ++input;
+        else
+            input = FInputs.erase(input);
+    }
+    for (const TCapturedKeyboard& captured : FDevicesOfInterest) {
+        if (FInputs.count(captured.DeviceHandle) != 0)
+            continue;
+        auto input = std::make_unique<KeyboardInput>();
+        KeyboardDevice device;
+        device.rawInputName = captured.Name;
+        device.handle = captured.DeviceHandle;
+        device.node = captured.Node;
+        QStringList problems;
+        const quintptr handle = captured.DeviceHandle;
+        input->reader = FHidCtl->readKeyboard(
+            device, [this, handle](const EvdevKeyEvent& event) { postKeyEvent(handle, event); },
+            problems);
+        for (const QString& problem : problems)
+            addError(problem);
+        input->keys = FHidCtl->newTranslator();
+        if (!input->keys)
+            addError(
+                QStringLiteral("No keymap for %1: its keys give no characters").arg(captured.Name));
+        FInputs.emplace(handle, std::move(input));
+    }
+}
+
+void TftRawInputInterceptor::postKeyEvent(quintptr handle, const EvdevKeyEvent& event) {
+    RawKeyboardInput input;
+    input.hDevice = handle;
+    input.MakeCode = event.code;
+    input.Flags = flagsOf(event);
+    input.Repeat = event.value == 2;
+    QCoreApplication::postEvent(FApplicationWindow, new RawInputEvent(input));
+}
+
+void TftRawInputInterceptor::addError(const QString& error) {
+    FErrors.append(error);
+    FLog.Debug(error, ExceptionLog::kTag);
+}
+
+bool TftRawInputInterceptor::IsDeviceOfInterest(quintptr hDevice) const {
+    return std::any_of(
+        FDevicesOfInterest.begin(), FDevicesOfInterest.end(),
+        [hDevice](const TCapturedKeyboard& captured) { return captured.DeviceHandle == hDevice; });
+}
+
+void TftRawInputInterceptor::Start() {
+    if (FHotplug)
+        return;
+    try {
+        FHotplug =
+            FHidCtl->watchKeyboards([this](const KeyboardDevice& device) { HidArrival(device); },
+                                    [this](const KeyboardDevice& device) { HidUnplug(device); });
+    } catch (const DeviceListError& error) {
+        throw ENotSupportedException(error.what());
+    }
+}
+
+void TftRawInputInterceptor::Stop() {
+    FHotplug.reset();
+}
+
+bool TftRawInputInterceptor::AppMsg_WMINPUT(const RawKeyboardInput& MsgIn) {
+    if (!IsDeviceOfInterest(MsgIn.hDevice)) {
+        FSkipLegacy = false;
+        return false;
+    }
+    FSkipLegacy = true;
+    const bool released = (MsgIn.Flags & RawKeyboardInput::RI_KEY_BREAK) != 0;
+    const bool prefixed =
+        (MsgIn.Flags & (RawKeyboardInput::RI_KEY_E0 | RawKeyboardInput::RI_KEY_E1)) != 0;
+
+    // The keyboard's own state follows every press and release of its keys; a key gives the
+    // character of the state before its own press.
+    char16_t character = u'\0';
+    const auto input = FInputs.find(MsgIn.hDevice);
+    if (input != FInputs.end() && input->second->keys) {
+        KeyTranslator& keys = *input->second->keys;
+        if (MsgIn.Flags == RawKeyboardInput::RI_KEY_MAKE)
+            character = keys.character(MsgIn.MakeCode);
+        if (!MsgIn.Repeat)
+            keys.update(MsgIn.MakeCode, released);
+    }
+
+    switch (FBarCode.keyEvent(released, prefixed, character)) {
+    case BarcodeAssembly::Step::Terminated:
+        FSkipLegacy = false;
+        break;
+    case BarcodeAssembly::Step::Completed:
+        FBarCode2 = FBarCode.text();
+        postBarcode(FBarCode2);
+        break;
+    case BarcodeAssembly::Step::None:
+    case BarcodeAssembly::Step::Stored:
+        break;
+    }
+    return true;
+}
+
+bool TftRawInputInterceptor::AppMsgHandler(QEvent* event) {
+    if (event->type() == WM_INPUT)
+        return AppMsg_WMINPUT(static_cast<RawInputEvent*>(event)->input());
     return false;
 }
 
-void TftRawInputInterceptor::ClearBarCode() {}
+void TftRawInputInterceptor::ClearBarCode() {
+    FBarCode.clear();
+    FBarCode2.clear();
+}
+
+void TftRawInputInterceptor::HidArrival(const KeyboardDevice& HidDev) {
+    try {
+        EnumerateKeyboards();
+        const QString n = NormalizeDeviceName(HidDev.rawInputName);
+        StopCapturingDevice(n);
+        if (FReCaptureOnConnect && n.compare(FDeviceToAutoReCapture, Qt::CaseInsensitive) == 0)
+            CaptureInputFromDevice(n, true);
+        DoKeyboardChange();
+    } catch (const std::exception& error) {
+        // The arrival is not handled further; the keyboards listed before stay as they were.
+        FLog.Debug(ExceptionLog::classMessageStack(error), ExceptionLog::kTag);
+    }
+}
+
+void TftRawInputInterceptor::HidUnplug(const KeyboardDevice& HidDev) {
+    const QString n = NormalizeDeviceName(HidDev.rawInputName);
+    StopCapturingDevice(n);
+    const auto keyboard = std::find_if(FRawInputKeyBoards.begin(), FRawInputKeyBoards.end(),
+                                       [&](const TRawInputKeyBoard& entry) {
+                                           return entry.Name.compare(n, Qt::CaseInsensitive) == 0;
+                                       });
+    if (keyboard != FRawInputKeyBoards.end())
+        FRawInputKeyBoards.erase(keyboard);
+    FRawInputKeyBoardCount = static_cast<int>(FRawInputKeyBoards.size());
+    DoKeyboardChange();
+}
+
+void TftRawInputInterceptor::DoKeyboardChange() {
+    if (OnKeyboardChange)
+        OnKeyboardChange(this);
+}

@@ -1,0 +1,104 @@
+#include "SerialScanner.h"
+
+#include "BarcodeEvents.h"
+#include "ExceptionLog.h"
+#include "Log.h"
+#include "ScannerHost.h"
+#include "SerialBarcode.h"
+
+namespace {
+
+// The port component's words for each kind of failure.
+QString portMessage(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("Unable to open com port: device not found");
+    case QSerialPort::PermissionError:
+        return QStringLiteral("Unable to open com port: access denied or port in use");
+    case QSerialPort::OpenError:
+        return QStringLiteral("Unable to open com port: already open");
+    case QSerialPort::WriteError:
+        return QStringLiteral("Write error");
+    case QSerialPort::ReadError:
+        return QStringLiteral("Read error");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("Port unavailable");
+    case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("Unable to set com state");
+    case QSerialPort::TimeoutError:
+        return QStringLiteral("Timeout");
+    case QSerialPort::NotOpenError:
+        return QStringLiteral("Port not open");
+    case QSerialPort::NoError:
+    case QSerialPort::UnknownError:
+        break;
+    }
+    return QStringLiteral("Port error");
+}
+
+} // namespace
+
+TSerialScanner::TSerialScanner(IScannerHost& host, ILogWriter& log, QObject* owner)
+    : QObject(owner)
+    , FHost(host)
+    , FLog(log) {
+    FComPort.setPortName(QStringLiteral("COM1"));
+    FComPort.setBaudRate(QSerialPort::Baud9600);
+    FComPort.setDataBits(QSerialPort::Data8);
+    FComPort.setParity(QSerialPort::NoParity);
+    FComPort.setStopBits(QSerialPort::OneStop);
+    FComPort.setFlowControl(QSerialPort::NoFlowControl);
+    FBurstEnd.setSingleShot(true);
+    FBurstEnd.setInterval(kBurstPause);
+    connect(&FComPort, &QSerialPort::readyRead, this, [this] {
+        FBurst += FComPort.readAll();
+        FBurstEnd.start();
+    });
+    connect(&FBurstEnd, &QTimer::timeout, this, &TSerialScanner::readBurst);
+    connect(&FComPort, &QSerialPort::errorOccurred, this, &TSerialScanner::portError);
+}
+
+void TSerialScanner::Open(const QString& port) {
+    FComPort.setPortName(port);
+    if (!FComPort.open(QIODevice::ReadWrite))
+        return;
+    FComPort.setDataTerminalReady(false);
+    FComPort.setRequestToSend(false);
+}
+
+bool TSerialScanner::Connected() const {
+    return FComPort.isOpen();
+}
+
+void TSerialScanner::Close() {
+    FBurstEnd.stop();
+    // Errors of the closing are no one's concern any more.
+    FComPort.blockSignals(true);
+    FComPort.close();
+    FComPort.blockSignals(false);
+}
+
+void TSerialScanner::readBurst() {
+    ComPortRxChar(std::exchange(FBurst, QByteArray()));
+}
+
+void TSerialScanner::ComPortRxChar(const QByteArray& received) {
+    FBarcode = TrimSerialBarcode(QString::fromLatin1(received));
+    if (FHost.IsIconic())
+        FHost.HideTrayIcon();
+    FHost.ForceForegroundWindow();
+    postBarcode(FBarcode);
+}
+
+void TSerialScanner::portError(QSerialPort::SerialPortError error) {
+    if (error == QSerialPort::NoError)
+        return;
+    ComPortException(static_cast<int>(error), portMessage(error), FComPort.errorString());
+}
+
+void TSerialScanner::ComPortException(int WinError, const QString& ComportMessage,
+                                      const QString& WinMessage) {
+    FLog.Debug(QString::number(WinError) + QStringLiteral(" - ") + ComportMessage +
+                   QStringLiteral(" - ") + WinMessage,
+               ExceptionLog::kTag);
+}

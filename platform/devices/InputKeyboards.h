@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QSocketNotifier;
+
+// A keyboard present on the system, as the device layer describes it.
+struct KeyboardDevice {
+    // The name in the raw-input form, "\\?\HID#VID_2010&PID_7638#1-3:1.0#{884b96c3-...}".
+    QString rawInputName;
+    // Tells the keyboard apart from every other one present (its device number).
+    quintptr handle = 0;
+    // Its event device node, "/dev/input/event5".
+    QString node;
+    // The USB device's manufacturer and product strings; empty when it has none.
+    QString manufacturer;
+    QString product;
+    // The input device's own description, "ACME Scanner Keyboard".
+    QString description;
+};
+
+// The keyboard list cannot be read at all.
+class DeviceListError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The keyboards present, in the device layer's order. A keyboard whose name or node cannot be
+// read is left out. Throws DeviceListError when the device layer cannot be used.
+std::vector<KeyboardDevice> listKeyboards();
+
+struct udev;
+struct udev_monitor;
+
+// Reports keyboards as they are plugged in and unplugged, from the event loop of the thread
+// that made it.
+class KeyboardHotplugMonitor : public QObject {
+    Q_OBJECT
+
+public:
+    // Throws DeviceListError when the device layer cannot be used.
+    explicit KeyboardHotplugMonitor(QObject* parent = nullptr);
+    ~KeyboardHotplugMonitor() override;
+
+Q_SIGNALS:
+    void arrived(const KeyboardDevice& keyboard);
+    // `keyboard` as it was described when it was present.
+    void unplugged(const KeyboardDevice& keyboard);
+
+private:
+    void readEvents();
+
+    struct Handles;
+    std::unique_ptr<Handles> handles_;
+    QSocketNotifier* notifier_ = nullptr;
+    // What is known of the keyboards present, by device node, so that an unplugged one can
+    // still be described.
+    std::map<QString, KeyboardDevice> present_;
+};

@@ -1,0 +1,115 @@
+#include "FakeDevices.h"
+
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <stdexcept>
+#include <umockdev.h>
+
+namespace {
+
+QByteArray usbParents(const FakeDevices::UsbDevice& usb) {
+    const QByteArray device = "/devices/pci0000:00/usb1/" + usb.port.toUtf8();
+    QByteArray text = "P: " + device + "/" + usb.port.toUtf8() + ":1.0\n" +
+                      "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nA: bInterfaceNumber=00\n\n";
+    text += "P: " + device + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\n" +
+            "A: idVendor=" + usb.idVendor.toUtf8() + "\nA: idProduct=" + usb.idProduct.toUtf8() +
+            "\nA: bcdDevice=" + usb.bcdDevice.toUtf8() + "\nA: bNumInterfaces= 1\n";
+    if (!usb.serial.isEmpty())
+        text += "A: serial=" + usb.serial.toUtf8() + "\n";
+    if (!usb.product.isEmpty())
+        text += "A: product=" + usb.product.toUtf8() + "\n";
+    if (!usb.manufacturer.isEmpty())
+        text += "A: manufacturer=" + usb.manufacturer.toUtf8() + "\n";
+    return text + "\n";
+}
+
+QByteArray interfacePath(const FakeDevices::UsbDevice& usb) {
+    return "/devices/pci0000:00/usb1/" + usb.port.toUtf8() + "/" + usb.port.toUtf8() + ":1.0";
+}
+
+QByteArray keyboardNodes(const FakeDevices::UsbDevice& usb, int number) {
+    const QByteArray input = interfacePath(usb) + "/0003:" + usb.idVendor.toUtf8() + ":" +
+                             usb.idProduct.toUtf8() + ".0001/input/input" +
+                             QByteArray::number(number);
+    const QByteArray event = "event" + QByteArray::number(number);
+    return "P: " + input + "/" + event + "\nN: input/" + event + "\nE: DEVNAME=/dev/input/" +
+           event + "\nE: SUBSYSTEM=input\nE: ID_INPUT=1\nE: ID_INPUT_KEY=1\n" +
+           "E: ID_INPUT_KEYBOARD=1\nA: dev=13:" + QByteArray::number(64 + number) + "\n\n" +
+           "P: " + input + "\nE: SUBSYSTEM=input\nA: name=Test Scanner Keyboard\n\n";
+}
+
+} // namespace
+
+struct FakeDevices::Testbed {
+    UMockdevTestbed* testbed = umockdev_testbed_new();
+    QTemporaryDir files;
+    ~Testbed() { g_object_unref(testbed); }
+};
+
+FakeDevices::FakeDevices()
+    : testbed_(std::make_unique<Testbed>()) {
+    if (!umockdev_in_mock_environment())
+        throw std::logic_error("umockdev's preload library is not loaded");
+}
+
+FakeDevices::~FakeDevices() = default;
+
+QString FakeDevices::add(const QByteArray& description) {
+    GError* error = nullptr;
+    if (!umockdev_testbed_add_from_string(testbed_->testbed, description.constData(), &error)) {
+        const std::string message = error->message;
+        g_error_free(error);
+        throw std::runtime_error("umockdev: " + message);
+    }
+    return QStringLiteral("/sys") +
+           QString::fromUtf8(description.mid(3, description.indexOf('\n') - 3));
+}
+
+QString FakeDevices::addSerialPort(const UsbDevice& usb, const QString& tty, int minor) {
+    return add("P: " + interfacePath(usb) + "/tty/" + tty.toUtf8() + "\nN: " + tty.toUtf8() +
+               "\nE: DEVNAME=/dev/" + tty.toUtf8() + "\nE: SUBSYSTEM=tty\nA: dev=166:" +
+               QByteArray::number(minor) + "\n\n" + usbParents(usb));
+}
+
+QString FakeDevices::addNonTerminalPort(const UsbDevice& usb, const QString& name, int minor) {
+    return add("P: " + interfacePath(usb) + "/tty/" + name.toUtf8() + "\nN: " + name.toUtf8() +
+               "\nE: DEVNAME=/dev/" + name.toUtf8() + "\nE: SUBSYSTEM=tty\nA: dev=166:" +
+               QByteArray::number(minor) + "\n\n" + usbParents(usb));
+}
+
+QString FakeDevices::addKeyboard(const UsbDevice& usb, int number) {
+    return add(keyboardNodes(usb, number) + usbParents(usb));
+}
+
+QString FakeDevices::replugKeyboard(const UsbDevice& usb, int number) {
+    const QString sysPath = add(keyboardNodes(usb, number));
+    uevent(sysPath, "add");
+    return sysPath;
+}
+
+int FakeDevices::serialPeer(const QString& node) {
+    return umockdev_testbed_get_dev_fd(testbed_->testbed, node.toUtf8().constData());
+}
+
+void FakeDevices::replayEvents(const QString& node, const QByteArray& evemuEvents) {
+    QTemporaryFile file(testbed_->files.path() + QStringLiteral("/events-XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open() || file.write(evemuEvents) != evemuEvents.size() || !file.flush())
+        throw std::runtime_error("cannot write the event file");
+    GError* error = nullptr;
+    if (!umockdev_testbed_load_evemu_events(testbed_->testbed, node.toUtf8().constData(),
+                                            file.fileName().toUtf8().constData(), &error)) {
+        const std::string message = error->message;
+        g_error_free(error);
+        throw std::runtime_error("umockdev: " + message);
+    }
+}
+
+void FakeDevices::uevent(const QString& sysPath, const char* action) {
+    umockdev_testbed_uevent(testbed_->testbed, sysPath.toUtf8().constData(), action);
+}
+
+void FakeDevices::unplug(const QString& sysPath) {
+    uevent(sysPath, "remove");
+    umockdev_testbed_remove_device(testbed_->testbed, sysPath.toUtf8().constData());
+}

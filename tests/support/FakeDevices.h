@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+// Devices that exist only for the test, through umockdev: sysfs entries that libudev lists,
+// device nodes under /dev (a pseudo-terminal for a serial port, a replayed event stream for a
+// keyboard) and the uevents of plugging and unplugging. The process must run with umockdev's
+// preload library (UmockdevMain.cpp arranges it). One at a time per process.
+class FakeDevices {
+public:
+    FakeDevices();
+    ~FakeDevices();
+    FakeDevices(const FakeDevices&) = delete;
+    FakeDevices& operator=(const FakeDevices&) = delete;
+
+    struct UsbDevice {
+        QString port;      // the USB port path, "1-2"
+        QString idVendor;  // "6666"
+        QString idProduct; // "7777"
+        QString bcdDevice; // "0000"
+        QString serial;    // empty for none
+        QString product;   // empty for none
+        QString manufacturer;
+    };
+
+    // A serial port of `usb`, node /dev/<tty>; returns its sysfs path.
+    QString addSerialPort(const UsbDevice& usb, const QString& tty, int minor);
+    // A serial port whose node is not a terminal's (/dev/<name>); returns its sysfs path.
+    QString addNonTerminalPort(const UsbDevice& usb, const QString& name, int minor);
+    // The keyboard interface of `usb`, node /dev/input/event<number>; returns its sysfs path.
+    QString addKeyboard(const UsbDevice& usb, int number);
+
+    // The other end of a serial port's pseudo-terminal ("/dev/ttyACM0").
+    int serialPeer(const QString& node);
+    // The events the keyboard's node gives to a reader that opens it, in evemu's text form
+    // ("E: <seconds> <type> <code> <value>" lines).
+    void replayEvents(const QString& node, const QByteArray& evemuEvents);
+
+    // Sends the uevent of `action` ("add", "remove") for the device.
+    void uevent(const QString& sysPath, const char* action);
+    // Unplugs the device: its remove uevent, then its removal from sysfs.
+    void unplug(const QString& sysPath);
+    // Plugs a keyboard in again after it was unplugged; its node must be new.
+    QString replugKeyboard(const UsbDevice& usb, int number);
+
+private:
+    QString add(const QByteArray& description);
+
+    struct Testbed;
+    std::unique_ptr<Testbed> testbed_;
+};
