@@ -45,8 +45,8 @@ TButtonAnchor AnchorOf(const TRect& outer, const TRect& client, int fallbackCapt
     const int top = client.Top - outer.Top;
     const int bottom = outer.Bottom - client.Bottom;
     if (top > bottom)
-        return {outer.TopLeft(), {left, bottom, top - bottom}};
-    return {client.TopLeft(), {0, 0, fallbackCaption}};
+        return {outer.TopLeft(), {left, bottom, top - bottom}, false};
+    return {client.TopLeft(), {0, 0, fallbackCaption}, true};
 }
 
 int NineTenthsRounded(int value) {

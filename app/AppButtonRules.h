@@ -78,11 +78,13 @@ struct TFrameMetrics {
     friend bool operator==(const TFrameMetrics&, const TFrameMetrics&) = default;
 };
 
-// Where the button hangs: the point its rectangle is relative to (screen coordinates) and the
-// frame it is measured against.
+// Where the button hangs: the point its rectangle is relative to (screen coordinates), the
+// frame it is measured against, and whether that point is the client area's corner rather
+// than the frame's.
 struct TButtonAnchor {
     TPoint Origin;
     TFrameMetrics Metrics;
+    bool InClientArea = false;
     friend bool operator==(const TButtonAnchor&, const TButtonAnchor&) = default;
 };
 

@@ -101,14 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         AnchorCase{"ThinBorderTallTitle",
                    {100, 100, 622, 447},
                    {101, 121, 621, 446},
-                   {{100, 100}, {1, 1, 20}}},
-        AnchorCase{"SizingBorder", {-8, -8, 656, 519}, {0, 23, 648, 511}, {{-8, -8}, {8, 8, 23}}},
-        AnchorCase{"NoFrame", {50, 60, 450, 360}, {50, 60, 450, 360}, {{50, 60}, {0, 0, 19}}},
+                   {{100, 100}, {1, 1, 20}, false}},
+        AnchorCase{
+            "SizingBorder", {-8, -8, 656, 519}, {0, 23, 648, 511}, {{-8, -8}, {8, 8, 23}, false}},
+        AnchorCase{"NoFrame", {50, 60, 450, 360}, {50, 60, 450, 360}, {{50, 60}, {0, 0, 19}, true}},
         // A border all round but no caption bar: the button goes into the client area.
         AnchorCase{"BorderWithoutCaption",
                    {98, 98, 502, 402},
                    {100, 100, 500, 400},
-                   {{100, 100}, {0, 0, 19}}}),
+                   {{100, 100}, {0, 0, 19}, true}}),
     [](const testing::TestParamInfo<AnchorCase>& info) { return std::string(info.param.name); });
 
 TEST(TRGBP, LaysRedInTheLowByte) {
