@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <limits>
 #include <stdexcept>
@@ -249,9 +250,14 @@ TAppButton::MainFormPlace TAppButton::PlaceOfMainForm() const {
         fMainForm->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, fMainForm);
     if (fInsideClient)
         return {{{0, 0}, {0, 0, fallbackCaption}, true}, 0};
+    // Read from the window system's window: the widget keeps the frame it saw at its last move
+    // or resize, while a window manager may change the frame in between (a maximised window
+    // often loses its borders).
+    const QWindow* window = fMainForm->windowHandle();
+    const QRect outer = window != nullptr ? window->frameGeometry() : fMainForm->frameGeometry();
+    const QRect client = window != nullptr ? window->geometry() : fMainForm->geometry();
     MainFormPlace place;
-    place.Anchor = AnchorOf(ToTRect(fMainForm->frameGeometry()), ToTRect(fMainForm->geometry()),
-                            fallbackCaption);
+    place.Anchor = AnchorOf(ToTRect(outer), ToTRect(client), fallbackCaption);
     // Inside the client area the button keeps to the client's corner, maximised or not.
     const QScreen* screen = fMainForm->screen();
     if (!place.Anchor.InClientArea && screen != nullptr)
@@ -322,6 +328,8 @@ bool TAppButton::WindowEvent(QEvent* event) {
     case QEvent::Paint:
         Paint();
         return true;
+    // Entering gives no move of its own when the pointer comes to rest where it entered.
+    case QEvent::Enter:
     case QEvent::MouseMove:
         if (!fInClient) {
             fInClient = true;
@@ -388,11 +396,15 @@ void TAppButton::SyncVisibility() {
     // minimised. A child of the main window follows it by itself.
     const bool shown =
         fVisible && (fInsideClient || (fMainForm->isVisible() && !fMainForm->isMinimized()));
-    if (fHandle->isHidden() == shown) {
-        fHandle->setVisible(shown);
-        if (shown && fInsideClient)
-            fHandle->raise();
-    }
+    if (fHandle->isHidden() != shown)
+        return;
+    // A window manager that minimised the button with its owner would otherwise map it again
+    // minimised.
+    if (shown)
+        fHandle->setWindowState(Qt::WindowNoState);
+    fHandle->setVisible(shown);
+    if (shown && fInsideClient)
+        fHandle->raise();
 }
 
 bool TAppButton::eventFilter(QObject* watched, QEvent* event) {
@@ -402,6 +414,9 @@ bool TAppButton::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
+        // The window manager puts its frame round the main window after showing it, without
+        // moving the client area; the main window's next paint is when the frame is known.
+        case QEvent::Paint:
             Schedule(FollowGeometry);
             break;
         case QEvent::WindowStateChange:

@@ -236,6 +236,10 @@ TEST_F(AppButtonTest, IsHotWhileTheMouseIsOver) {
     EXPECT_EQ(button->State(), absHot);
     Leave(window);
     EXPECT_EQ(button->State(), absNormal);
+    // Entering alone, without a move after it.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), window->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(window, &enter);
+    EXPECT_EQ(button->State(), absHot);
 }
 
 TEST_F(AppButtonTest, PaintsItsStateAndThePaletteOfTheMainWindowsFocus) {
