@@ -72,8 +72,8 @@ TRect AppButtonRect(TAppButtonStyle detected, const TFrameMetrics& metrics, int 
         rect.Top = metrics.fy;
         rect.Bottom = metrics.fy + metrics.c - 1;
     } else {
-        // A tab hanging from the window's top edge; a maximised window's top border lies off
-        // the screen, so the tab starts at the screen's top and loses that border's height.
+        // A tab hanging from the window's top edge; on a maximised window it hangs from the
+        // screen's top and loses the border's height.
         rect.Top = maximised ? std::abs(screenTopOffset) : 0;
         rect.Bottom =
             rect.Top + NineTenthsRounded(metrics.c + metrics.fy) - (maximised ? metrics.fy : 0);

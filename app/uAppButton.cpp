@@ -14,7 +14,6 @@
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
-#include <QWindowStateChangeEvent>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -39,8 +38,7 @@ QFont DefaultFont() {
         if (!families.isEmpty())
             family = families.first();
     }
-    QFont font(family, 10, QFont::Bold);
-    return font;
+    return QFont(family, 10, QFont::Bold);
 }
 
 // Wayland leaves the placement of windows to the compositor alone.

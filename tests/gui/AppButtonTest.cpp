@@ -8,15 +8,12 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <QtCore/qtestsupport_core.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 #include <optional>
 
 namespace {
