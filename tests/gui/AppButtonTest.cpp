@@ -172,9 +172,11 @@ TEST_F(AppButtonTest, StartsWithItsDefaults) {
     EXPECT_EQ(TAppButton::OSStyle(), absVista);
 }
 
-TEST_F(AppButtonTest, FallsBackToTheBuiltInFontWithoutTahoma) {
-    ASSERT_FALSE(QFontDatabase::families().contains(QStringLiteral("Tahoma"), Qt::CaseInsensitive))
-        << "this machine has Tahoma";
+TEST_F(AppButtonTest, WritesInTahomaElseInTheBuiltInFont) {
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma"), Qt::CaseInsensitive)) {
+        EXPECT_EQ(bench.font.family(), QStringLiteral("TAHOMA"));
+        return;
+    }
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/appbutton/fonts/DejaVuSans-Bold.ttf")));
     EXPECT_EQ(bench.font.family(), QStringLiteral("DejaVu Sans"));
 }
