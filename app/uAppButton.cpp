@@ -1,0 +1,473 @@
+#include "uAppButton.h"
+
+#include "AppButtonColors.h"
+#include "AppButtonPainter.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+#include <QWindow>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// Set by the first button and never cleared: a process has one button in its whole life.
+bool gButtonCreated = false;
+
+constexpr std::int32_t kDefaultColor = 2589924;
+constexpr std::int32_t clWhite = 0xFFFFFF;
+constexpr int kNotPlacedYet = std::numeric_limits<int>::max();
+
+// The caption font: "TAHOMA" where the desktop has it, else the free font built into the
+// program, so that the caption looks the same on every machine.
+QFont DefaultFont() {
+    QString family = QStringLiteral("TAHOMA");
+    if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral(":/appbutton/fonts/DejaVuSans-Bold.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty())
+            family = families.first();
+    }
+    return QFont(family, 10, QFont::Bold);
+}
+
+// Wayland leaves the placement of windows to the compositor alone.
+bool ProgramPlacesWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+TRect ToTRect(const QRect& rect) {
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+} // namespace
+
+// The button's window: hands every event to its button first, as a window procedure would.
+class TAppButtonWindow final : public QWidget {
+public:
+    TAppButtonWindow(TAppButton& button, QWidget* owner, bool insideClient)
+        : QWidget(owner, insideClient
+                             ? Qt::Widget
+                             : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                                   Qt::NoDropShadowWindowHint)
+        , button_(button) {
+        setObjectName(QStringLiteral("TAppButton"));
+        setWindowTitle(QStringLiteral("TAppButton"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        // Every pixel is painted, so nothing is erased first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setMouseTracking(true);
+        setCursor(Qt::ArrowCursor);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        return button_.WindowEvent(event) || QWidget::event(event);
+    }
+
+private:
+    TAppButton& button_;
+};
+
+TAppButton::TAppButton(QWidget* MainForm)
+    : QObject(MainForm)
+    , fFontColor(clWhite)
+    , fMainForm(MainForm)
+    , fLastX(kNotPlacedYet)
+    , fLastY(kNotPlacedYet)
+    , fLastW(kNotPlacedYet)
+    , fLastH(kNotPlacedYet)
+    , fInsideClient(!ProgramPlacesWindows()) {
+    if (gButtonCreated)
+        throw std::logic_error("TAppButton: Can't create a second Instance.");
+    if (MainForm == nullptr)
+        throw std::invalid_argument("TAppButton: no main window to attach to.");
+    fCaption = MainForm->windowTitle();
+    fFont = DefaultFont();
+    fOSStyle = OSStyle();
+    fClientRect = ComputeRect();
+    setColor(kDefaultColor);
+    gButtonCreated = true;
+    CreateButtonWindow();
+    MainForm->installEventFilter(this);
+}
+
+TAppButton::~TAppButton() {
+    if (fMainForm)
+        fMainForm->removeEventFilter(this);
+    delete fHandle.data();
+}
+
+void TAppButton::CreateButtonWindow() {
+    fHandle = new TAppButtonWindow(*this, fMainForm, fInsideClient);
+    const TPoint origin = PlaceOfMainForm().Anchor.Origin;
+    fHandle->setGeometry(origin.X + fClientRect.Left, origin.Y + fClientRect.Top,
+                         fClientRect.Width(), fClientRect.Height());
+    SyncVisibility();
+}
+
+QWidget* TAppButton::Handle() const {
+    return fHandle;
+}
+
+TAppButtonState TAppButton::State() const {
+    return fState;
+}
+
+TRect TAppButton::ClientRect() const {
+    return fClientRect;
+}
+
+bool TAppButton::OptimizeUpdates() const {
+    return fOptimizeUpdates;
+}
+
+void TAppButton::setOptimizeUpdates(bool value) {
+    fOptimizeUpdates = value;
+}
+
+QFont TAppButton::Font() const {
+    return fFont;
+}
+
+void TAppButton::setFont(const QFont& value) {
+    fFont = value;
+    Refresh();
+}
+
+std::int32_t TAppButton::FontColor() const {
+    return fFontColor;
+}
+
+void TAppButton::setFontColor(std::int32_t value) {
+    fFontColor = value;
+    Refresh();
+}
+
+TAppButtonStyle TAppButton::Style() const {
+    return fStyle;
+}
+
+void TAppButton::setStyle(TAppButtonStyle value) {
+    fStyle = value;
+    Refresh();
+}
+
+std::int32_t TAppButton::Color() const {
+    return static_cast<std::int32_t>(fColors[0].Color());
+}
+
+void TAppButton::setColor(std::int32_t value) {
+    fColors = MakeShades(ColorToRGB(value));
+    fColorsInactive = MakeShades(ColorToRGB(clInactiveCaption));
+    Refresh();
+}
+
+bool TAppButton::ShowFocus() const {
+    return fShowFocus;
+}
+
+void TAppButton::setShowFocus(bool value) {
+    fShowFocus = value;
+    Refresh();
+}
+
+bool TAppButton::SharpBorder() const {
+    return fSharpBorder;
+}
+
+void TAppButton::setSharpBorder(bool value) {
+    fSharpBorder = value;
+    Refresh();
+}
+
+QString TAppButton::Caption() const {
+    return fCaption;
+}
+
+void TAppButton::setCaption(const QString& value) {
+    fCaption = value;
+    if (fHandle)
+        fHandle->setWindowTitle(value);
+    Refresh();
+}
+
+bool TAppButton::Visible() const {
+    return fVisible;
+}
+
+void TAppButton::setVisible(bool value) {
+    fVisible = value;
+    if (!fHandle || !fMainForm)
+        return;
+    SyncVisibility();
+    if (value && fMainForm->isVisible())
+        fMainForm->activateWindow();
+}
+
+QMenu* TAppButton::DropDownMenu() const {
+    return fDropDownMenu;
+}
+
+void TAppButton::setDropDownMenu(QMenu* value) {
+    fDropDownMenu = value;
+}
+
+const TNotifyEvent& TAppButton::OnClick() const {
+    return fOnClick;
+}
+
+void TAppButton::setOnClick(TNotifyEvent value) {
+    fOnClick = std::move(value);
+}
+
+bool TAppButton::ClassicStyle() {
+    // Themes are the rule on this desktop: only an application left without any widget style
+    // draws the classic way.
+    return QApplication::style() == nullptr;
+}
+
+TAppButtonStyle TAppButton::OSStyle() {
+    return ClassicStyle() ? absClassic : absVista;
+}
+
+TAppButton::MainFormPlace TAppButton::PlaceOfMainForm() const {
+    const int fallbackCaption =
+        fMainForm->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, fMainForm);
+    if (fInsideClient)
+        return {{{0, 0}, {0, 0, fallbackCaption}, true}, 0};
+    // Read from the window system's window: the widget keeps the frame it saw at its last move
+    // or resize, while a window manager may change the frame in between (a maximised window
+    // often loses its borders).
+    const QWindow* window = fMainForm->windowHandle();
+    const QRect outer = window != nullptr ? window->frameGeometry() : fMainForm->frameGeometry();
+    const QRect client = window != nullptr ? window->geometry() : fMainForm->geometry();
+    MainFormPlace place;
+    place.Anchor = AnchorOf(ToTRect(outer), ToTRect(client), fallbackCaption);
+    // Inside the client area the button keeps to the client's corner, maximised or not.
+    const QScreen* screen = fMainForm->screen();
+    if (!place.Anchor.InClientArea && screen != nullptr)
+        place.ScreenTopOffset = screen->availableGeometry().top() - place.Anchor.Origin.Y;
+    return place;
+}
+
+TRect TAppButton::ComputeRect() const {
+    const int textWidth = QFontMetrics(fFont).horizontalAdvance(fCaption);
+    const MainFormPlace place = PlaceOfMainForm();
+    return AppButtonRect(fOSStyle, place.Anchor.Metrics, textWidth, fMainForm->isMaximized(),
+                         place.ScreenTopOffset);
+}
+
+void TAppButton::Place(bool repaint) {
+    const TPoint origin = PlaceOfMainForm().Anchor.Origin;
+    const int x = origin.X + fClientRect.Left;
+    const int y = origin.Y + fClientRect.Top;
+    const int w = fClientRect.Width();
+    const int h = fClientRect.Height();
+    if (fOptimizeUpdates && x == fLastX && y == fLastY && w == fLastW && h == fLastH)
+        return;
+    fHandle->setGeometry(x, y, w, h);
+    if (repaint)
+        fHandle->update();
+    fLastX = x;
+    fLastY = y;
+    fLastW = w;
+    fLastH = h;
+}
+
+void TAppButton::Refresh() {
+    if (!fHandle || !fMainForm)
+        return;
+    // Detected anew, so that a change of the desktop's style shows at the next refresh.
+    fOSStyle = OSStyle();
+    fClientRect = ComputeRect();
+    fHandle->setMask(AppButtonRegion(EffectiveStyle(fStyle, fOSStyle), fClientRect.Width(),
+                                     fClientRect.Height()));
+    Place(false);
+    fHandle->update();
+}
+
+void TAppButton::Paint() {
+    const bool active = fMainForm->isActiveWindow();
+    TAppButtonFace face;
+    face.Width = fClientRect.Width();
+    face.Height = fClientRect.Height();
+    face.Style = EffectiveStyle(fStyle, fOSStyle);
+    face.State = fState;
+    face.Colors = (active || !fShowFocus) ? fColors : fColorsInactive;
+    face.SharpBorder = fSharpBorder;
+    face.MainFormActive = active;
+    face.ButtonShadow = ToQColor(clBtnShadow);
+    face.ButtonHighlight = ToQColor(clBtnHighlight);
+    face.Font = fFont;
+    face.TextColor = ToQColor(fFontColor);
+    face.Caption = fCaption;
+    QPainter painter(fHandle);
+    PaintAppButton(painter, face);
+    fLastPainted = fClientRect.TopLeft();
+}
+
+bool TAppButton::WindowEvent(QEvent* event) {
+    if (!fMainForm)
+        return false;
+    switch (event->type()) {
+    case QEvent::Paint:
+        Paint();
+        return true;
+    // Entering gives no move of its own when the pointer comes to rest where it entered.
+    case QEvent::Enter:
+    case QEvent::MouseMove:
+        if (!fInClient) {
+            fInClient = true;
+            fState = absHot;
+            Refresh();
+        }
+        return true;
+    case QEvent::Leave:
+        fInClient = false;
+        if (fState != absDown)
+            fState = absNormal;
+        Refresh();
+        return true;
+    case QEvent::WindowActivate:
+        // The button never keeps the activation: it belongs to the main window, whose focus
+        // the button shows.
+        if (fMainForm->isVisible())
+            fMainForm->activateWindow();
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A double click is two presses to the button.
+        switch (static_cast<QMouseEvent*>(event)->button()) {
+        case Qt::LeftButton:
+            ShowMainForm();
+            Click();
+            return true;
+        case Qt::RightButton:
+        case Qt::MiddleButton:
+            ShowMainForm();
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+void TAppButton::Click() {
+    const bool wasHot = fState == absHot;
+    // Not redrawn here: a redraw already due (after the main window came forward) shows the
+    // pressed button while the menu is open.
+    fState = absDown;
+    const QPointer<TAppButton> alive(this);
+    if (fOnClick)
+        fOnClick(this);
+    if (alive && wasHot && fDropDownMenu && fHandle)
+        fDropDownMenu->exec(fHandle->mapToGlobal(QPoint(0, fHandle->height())));
+    if (!alive)
+        return;
+    fState = absNormal;
+    Refresh();
+}
+
+void TAppButton::ShowMainForm() {
+    fMainForm->show();
+    fMainForm->raise();
+    fMainForm->activateWindow();
+}
+
+void TAppButton::SyncVisibility() {
+    // As an owned window: on screen with its owner, hidden while the owner is hidden or
+    // minimised. A child of the main window follows it by itself.
+    const bool shown =
+        fVisible && (fInsideClient || (fMainForm->isVisible() && !fMainForm->isMinimized()));
+    if (fHandle->isHidden() != shown)
+        return;
+    // A window manager that minimised the button with its owner would otherwise map it again
+    // minimised.
+    if (shown)
+        fHandle->setWindowState(Qt::WindowNoState);
+    fHandle->setVisible(shown);
+    if (shown && fInsideClient)
+        fHandle->raise();
+}
+
+bool TAppButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fMainForm) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        // The window manager puts its frame round the main window after showing it, without
+        // moving the client area; the main window's next paint is when the frame is known.
+        case QEvent::Paint:
+            Schedule(FollowGeometry);
+            break;
+        case QEvent::WindowStateChange:
+            // Restored or maximised: the button comes back and the main window gets the focus.
+            Schedule(fMainForm->isMinimized() ? FollowGeometry : FollowGeometry | ShowAfterRestore);
+            break;
+        case QEvent::ActivationChange:
+            Schedule(RefreshFace);
+            break;
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::ThemeChange:
+            Schedule(RebuildPalettes);
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TAppButton::Schedule(unsigned work) {
+    // The filter sees an event before the main window does; the work waits until the main
+    // window has handled it. Several events in a row give one pass.
+    const bool idle = fPending == 0;
+    fPending |= work;
+    if (idle)
+        QMetaObject::invokeMethod(this, &TAppButton::HandleMainFormChanges, Qt::QueuedConnection);
+}
+
+void TAppButton::HandleMainFormChanges() {
+    const unsigned work = std::exchange(fPending, 0u);
+    if (!fHandle || !fMainForm)
+        return;
+    if (work & RebuildPalettes)
+        setColor(Color());
+    if (work & RefreshFace)
+        Refresh();
+    if (work & FollowGeometry) {
+        SyncVisibility();
+        // Measured anew: a changed frame or caption height, or the move to the screen's top
+        // when maximised, changes the button's shape and needs a redraw; a plain move of the
+        // main window only moves the button.
+        const TRect rect = ComputeRect();
+        const bool reshaped = rect.TopLeft() != fLastPainted ||
+                              rect.Width() != fClientRect.Width() ||
+                              rect.Height() != fClientRect.Height();
+        fClientRect = rect;
+        if (reshaped || !fOptimizeUpdates)
+            Refresh();
+        else
+            Place(true);
+    }
+    if (work & ShowAfterRestore)
+        fMainForm->activateWindow();
+}

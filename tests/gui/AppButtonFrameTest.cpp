@@ -1,0 +1,199 @@
+// The button over a real window manager's frame: run on X with Openbox
+// (with_window_manager.sh), where the main window gets a caption bar.
+#include "AppButtonRules.h"
+#include "uAppButton.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QtCore/qtestsupport_core.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+
+void PrintTo(const QRect& r, std::ostream* out) {
+    *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
+
+namespace {
+
+constexpr int kWait = 30000;
+
+bool WaitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, kWait);
+}
+
+// Acts as the user does, through the X server: xdotool <arguments>.
+void Xdotool(const QStringList& arguments) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << "xdotool failed";
+}
+
+// Asks again until the condition holds: a window manager busy with an earlier change of the
+// window may pass over a request.
+bool Repeat(const std::function<void()>& request, const std::function<bool()>& condition) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < kWait) {
+        request();
+        if (QTest::qWaitFor(condition, 2000))
+            return true;
+    }
+    return false;
+}
+
+void MovePointerTo(const QPoint& screenPoint) {
+    Xdotool({QStringLiteral("mousemove"), QString::number(screenPoint.x()),
+             QString::number(screenPoint.y())});
+}
+
+struct Bench {
+    QWidget main;
+    TAppButton* button = nullptr;
+};
+
+Bench* gBench = nullptr;
+
+class BenchEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        gBench = new Bench;
+        gBench->main.setWindowTitle(QStringLiteral("Tampileur"));
+        gBench->main.setGeometry(100, 100, 460, 280);
+        gBench->button = new TAppButton(&gBench->main);
+        gBench->button->setCaption(QStringLiteral("Tampileur"));
+        gBench->button->setColor(7621411);
+    }
+    void TearDown() override {
+        delete gBench;
+        gBench = nullptr;
+    }
+};
+
+[[maybe_unused]] testing::Environment* const gEnvironment =
+    testing::AddGlobalTestEnvironment(new BenchEnvironment);
+
+class AppButtonFrameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        main.showNormal();
+        ASSERT_TRUE(WaitFor([&] { return !main.isMaximized() && FrameKnown(); }))
+            << "no frame from the window manager";
+    }
+
+    // The frame as the window system has it now.
+    QRect Frame() const { return main.windowHandle()->frameGeometry(); }
+    QRect Client() const { return main.windowHandle()->geometry(); }
+    bool FrameKnown() const { return Frame().top() < Client().top(); }
+
+    // Where the button belongs now: over the frame's top-left corner, inside the left border,
+    // 0.9 of the frame's top (caption bar and border) high; when maximised, from the top of
+    // the screen, less the border.
+    QRect Expected() const {
+        const QRect frame = Frame();
+        const QRect client = Client();
+        const int left = client.left() - frame.left();
+        const int top = client.top() - frame.top();
+        const int bottom = frame.bottom() - client.bottom();
+        const int width = window->width();
+        if (!main.isMaximized())
+            return {frame.left() + left, frame.top(), width, NineTenthsRounded(top)};
+        const int screenTop = main.screen()->availableGeometry().top();
+        return {frame.left() + left, screenTop, width, NineTenthsRounded(top) - bottom};
+    }
+
+    bool InPlace() const { return window->isVisible() && window->geometry() == Expected(); }
+
+    QWidget& main = gBench->main;
+    TAppButton* button = gBench->button;
+    QWidget* window = gBench->button->Handle();
+};
+
+TEST_F(AppButtonFrameTest, HangsFromTheFramesTopLeftCornerWithoutTakingTheFocus) {
+    EXPECT_TRUE(WaitFor([&] { return InPlace(); }))
+        << testing::PrintToString(window->geometry()) << " instead of "
+        << testing::PrintToString(Expected());
+    main.activateWindow();
+    EXPECT_TRUE(WaitFor([&] { return main.isActiveWindow(); }));
+    QTest::qWait(200);
+    EXPECT_TRUE(main.isActiveWindow());
+}
+
+TEST_F(AppButtonFrameTest, FollowsTheMainWindowAsItMoves) {
+    for (const QPoint& to : {QPoint(300, 200), QPoint(40, 260), QPoint(220, 60)}) {
+        main.move(to);
+        EXPECT_TRUE(WaitFor([&] { return main.pos() == to && InPlace(); }))
+            << "main window at " << main.x() << ", " << main.y() << "; button at "
+            << testing::PrintToString(window->geometry()) << " instead of "
+            << testing::PrintToString(Expected());
+    }
+}
+
+TEST_F(AppButtonFrameTest, StartsAtTheTopOfTheScreenWhenMaximised) {
+    main.showMaximized();
+    EXPECT_TRUE(WaitFor([&] { return main.isMaximized() && InPlace(); }))
+        << testing::PrintToString(window->geometry()) << " instead of "
+        << testing::PrintToString(Expected());
+    EXPECT_EQ(window->y(), main.screen()->availableGeometry().top());
+    main.showNormal();
+    EXPECT_TRUE(WaitFor([&] { return !main.isMaximized() && InPlace(); }));
+}
+
+TEST_F(AppButtonFrameTest, HidesWithTheMinimisedMainWindowAndComesBackWithIt) {
+    ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
+    const QString mainWindowId = QString::number(main.winId());
+    EXPECT_TRUE(Repeat(
+        [&] {
+            Xdotool({QStringLiteral("windowminimize"), mainWindowId});
+        },
+        [&] { return main.isMinimized() && !window->isVisible(); }));
+    Xdotool({QStringLiteral("windowactivate"), mainWindowId});
+    EXPECT_TRUE(WaitFor([&] { return !main.isMinimized() && InPlace(); }));
+    // Shown by the window manager, not only in Qt's eyes: the pointer finds it.
+    MovePointerTo(window->mapToGlobal(QPoint(10, window->height() / 2)));
+    EXPECT_TRUE(WaitFor([&] { return button->State() == absHot; }));
+    MovePointerTo(main.geometry().center());
+    EXPECT_TRUE(WaitFor([&] { return button->State() == absNormal; }));
+}
+
+TEST_F(AppButtonFrameTest, TurnsHotUnderThePointer) {
+    ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
+    MovePointerTo(window->mapToGlobal(QPoint(10, window->height() / 2)));
+    EXPECT_TRUE(WaitFor([&] { return button->State() == absHot; }));
+    MovePointerTo(main.geometry().center());
+    EXPECT_TRUE(WaitFor([&] { return button->State() == absNormal; }));
+}
+
+TEST_F(AppButtonFrameTest, ClickDropsTheMenuDownBelowTheButton) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("&Aide"));
+    button->setDropDownMenu(&menu);
+    std::optional<QPoint> poppedAt;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            poppedAt = popup->pos();
+            popup->close();
+        }
+    });
+    poll.start();
+    ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
+    MovePointerTo(window->mapToGlobal(QPoint(12, window->height() / 2)));
+    ASSERT_TRUE(WaitFor([&] { return button->State() == absHot; }));
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(WaitFor([&] { return poppedAt.has_value(); }));
+    EXPECT_EQ(poppedAt, window->mapToGlobal(QPoint(0, window->height())));
+    EXPECT_TRUE(WaitFor([&] { return button->State() != absDown; }));
+    button->setDropDownMenu(nullptr);
+    MovePointerTo(main.geometry().center());
+}
+
+} // namespace
