@@ -76,6 +76,8 @@ OperatorService::OperatorService(const Options& options)
     else
         arguments << QStringLiteral("--certs-dir") << certsDir_ << QStringLiteral("--certificate")
                   << options.certificate;
+    if (options.offersHttp2)
+        arguments << QStringLiteral("--alpn") << QStringLiteral("h2,http/1.1");
 
     // Its log goes to the test's error output, which CTest shows when a test fails.
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -107,7 +109,8 @@ void OperatorService::queueAnswer(const CannedAnswer& answer) {
                         {QStringLiteral("body"), QString::fromLatin1(answer.body.toBase64())},
                         {QStringLiteral("headers"), headerArray(answer.headers)},
                         {QStringLiteral("delay_before"), answer.delayBeforeSeconds},
-                        {QStringLiteral("delay_middle"), answer.delayMiddleSeconds}};
+                        {QStringLiteral("delay_middle"), answer.delayMiddleSeconds},
+                        {QStringLiteral("byte_interval"), answer.byteIntervalSeconds}};
     if (!answer.contentType.isEmpty())
         request.insert(QStringLiteral("content_type"), QString::fromLatin1(answer.contentType));
     command(request);
@@ -120,6 +123,24 @@ QList<ReceivedRequest> OperatorService::receivedRequests() {
     for (const QJsonValue& request : reply.value(QStringLiteral("requests")).toArray())
         requests.append(receivedRequest(request.toObject()));
     return requests;
+}
+
+QList<AcceptedConnection> OperatorService::acceptedConnections() {
+    const QJsonObject reply =
+        command(QJsonObject{{QStringLiteral("command"), QStringLiteral("connections")}});
+    QList<AcceptedConnection> connections;
+    for (const QJsonValue& value : reply.value(QStringLiteral("connections")).toArray()) {
+        const QJsonObject object = value.toObject();
+        AcceptedConnection connection;
+        const QString tls = object.value(QStringLiteral("tls")).toString();
+        connection.tls = tls == QStringLiteral("ok")       ? AcceptedConnection::Tls::Established
+                         : tls == QStringLiteral("failed") ? AcceptedConnection::Tls::Failed
+                                                           : AcceptedConnection::Tls::None;
+        connection.alpn = object.value(QStringLiteral("alpn")).toString().toLatin1();
+        connection.noDelay = object.value(QStringLiteral("no_delay")).toBool();
+        connections.append(connection);
+    }
+    return connections;
 }
 
 QJsonObject OperatorService::command(const QJsonObject& request) {

@@ -21,6 +21,8 @@ struct CannedAnswer {
     double delayBeforeSeconds = 0;
     // A pause after the first half of the body has been sent.
     double delayMiddleSeconds = 0;
+    // Sends the body one byte at a time, with this pause after each.
+    double byteIntervalSeconds = 0;
 };
 
 // A request exactly as the stand-in service received it.
@@ -31,6 +33,16 @@ struct ReceivedRequest {
 
     // The first header of that name, whatever its letter case.
     std::optional<QByteArray> header(const QByteArray& name) const;
+};
+
+// A connection the stand-in service accepted.
+struct AcceptedConnection {
+    enum class Tls { None, Established, Failed };
+    Tls tls = Tls::None;
+    // The protocol the client chose in the TLS handshake; empty when none was chosen.
+    QByteArray alpn;
+    // Whether the service's small writes go out at once (TCP_NODELAY).
+    bool noDelay = false;
 };
 
 // The stand-in operator service (tools/standin/operator-service) running on loopback for one
@@ -48,6 +60,8 @@ public:
         // An existing authority folder (another service's certsDir()); empty for a new one.
         QString certsDir;
         bool plainHttp = false;
+        // Offers HTTP/2 and HTTP/1.1 in the TLS handshake, as most servers do.
+        bool offersHttp2 = false;
     };
 
     OperatorService();
@@ -65,6 +79,7 @@ public:
 
     void queueAnswer(const CannedAnswer& answer);
     QList<ReceivedRequest> receivedRequests();
+    QList<AcceptedConnection> acceptedConnections();
 
 private:
     QJsonObject command(const QJsonObject& request);
