@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <curl/curl.h>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <openssl/ssl.h>
@@ -44,6 +45,9 @@ struct TransferState {
     std::size_t maxReadBytes;
     AnswerHead head;
     bool headDelivered = false;
+    // An exception of the receiver's, kept until libcurl has returned: it must not unwind
+    // through libcurl's own frames.
+    std::exception_ptr receiverError;
 
     bool deliverHead() {
         headDelivered = true;
@@ -52,10 +56,18 @@ struct TransferState {
     }
 };
 
+// Runs a callback's work; an exception ends the transfer and is kept for the caller.
+template <typename Work> std::size_t guarded(TransferState& state, Work work) {
+    try {
+        return work();
+    } catch (...) {
+        state.receiverError = std::current_exception();
+        return 0;
+    }
+}
+
 // One header line at a time, the status line and the blank line that ends the block included.
-std::size_t receiveHeaderLine(char* data, std::size_t size, std::size_t count, void* userData) {
-    auto& state = *static_cast<TransferState*>(userData);
-    const std::size_t length = size * count;
+std::size_t takeHeaderLine(TransferState& state, const char* data, std::size_t length) {
     if (state.headDelivered)
         return length; // trailers of a chunked body
     const QByteArray line = QByteArray(data, static_cast<qsizetype>(length)).trimmed();
@@ -79,9 +91,7 @@ std::size_t receiveHeaderLine(char* data, std::size_t size, std::size_t count, v
     return state.deliverHead() ? length : 0;
 }
 
-std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* userData) {
-    auto& state = *static_cast<TransferState*>(userData);
-    const std::size_t length = size * count;
+std::size_t takeBody(TransferState& state, const char* data, std::size_t length) {
     if (!state.headDelivered && !state.deliverHead())
         return 0;
     for (std::size_t offset = 0; offset < length; offset += state.maxReadBytes) {
@@ -92,6 +102,16 @@ std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* u
             return 0;
     }
     return length;
+}
+
+std::size_t receiveHeaderLine(char* data, std::size_t size, std::size_t count, void* userData) {
+    auto& state = *static_cast<TransferState*>(userData);
+    return guarded(state, [&] { return takeHeaderLine(state, data, size * count); });
+}
+
+std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* userData) {
+    auto& state = *static_cast<TransferState*>(userData);
+    return guarded(state, [&] { return takeBody(state, data, size * count); });
 }
 
 // libcurl calls this often during a transfer, also while it waits for the peer; a non-zero
@@ -229,7 +249,7 @@ bool CurlTransfer::stream(Method method, const QByteArray& url, const QList<QByt
 
     const bool follows = policy_.redirections == TransferPolicy::Redirections::Follow;
     const std::size_t maxReadBytes = std::max<std::size_t>(1, policy_.maxReadBytes);
-    TransferState state{handle.get(), receiver, cancellation, follows, maxReadBytes, {}};
+    TransferState state{handle.get(), receiver, cancellation, follows, maxReadBytes, {}, false, {}};
     const char* schemes =
         policy_.schemes == TransferPolicy::Schemes::HttpsOnly ? "https" : "http,https";
 
@@ -296,7 +316,10 @@ bool CurlTransfer::stream(Method method, const QByteArray& url, const QList<QByt
     if (!setup.succeeded())
         return false;
 
-    if (curl_easy_perform(handle.get()) != CURLE_OK)
+    const CURLcode result = curl_easy_perform(handle.get());
+    if (state.receiverError)
+        std::rethrow_exception(state.receiverError);
+    if (result != CURLE_OK)
         return false;
     // An answer without a body still has its head.
     return state.headDelivered || state.deliverHead();

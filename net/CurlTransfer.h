@@ -81,7 +81,8 @@ private:
 };
 
 // Takes an answer as it arrives. Returning false from either call ends the transfer, which
-// then fails.
+// then fails; an exception ends it too and reaches the caller of stream() once the network
+// handles are released.
 class AnswerReceiver {
 public:
     virtual ~AnswerReceiver() = default;
