@@ -4,12 +4,16 @@
 #include "frm_MainWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -206,6 +210,27 @@ TEST_F(UpdaterWindowTest, CannotBeClosedByTheUser) {
     EXPECT_EQ(window.size(), QSize(359, 103));
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+// The engine's information window, which the updater never shows: the page, OK, Cancel and the
+// check box the caller presets.
+TEST(InfoForm, ShowsThePageAndReturnsTheChoiceAndTheCheckBox) {
+    for (const bool accepts : {true, false}) {
+        TInfoForm form;
+        QTimer::singleShot(0, &form, [&] {
+            EXPECT_TRUE(form.Page->toPlainText().contains(QStringLiteral("Nouvelle version")));
+            EXPECT_TRUE(form.CheckBoxCheckForUpdate->isChecked());
+            form.CheckBoxCheckForUpdate->setChecked(false);
+            const auto* buttons = form.findChild<QDialogButtonBox*>();
+            buttons->button(accepts ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        bool checkForUpdate = true;
+        EXPECT_EQ(form.Execute({QStringLiteral("<html><body>"),
+                                QStringLiteral("Nouvelle version 1.0.9</body></html>")},
+                               checkForUpdate),
+                  accepts);
+        EXPECT_FALSE(checkForUpdate);
+    }
 }
 
 } // namespace
