@@ -190,6 +190,8 @@ void Tform_MainWindow::WebUpdateDownloadError() {
 void Tform_MainWindow::setMessage(const QString& text) {
     LabelMessage->setText(text);
     LabelMessage->adjustSize();
+    // Painted at once: the engine may block on the network before events run again.
+    LabelMessage->repaint();
 }
 
 void Tform_MainWindow::setMarquee(bool marquee) {
