@@ -2,6 +2,7 @@
 // same POST made by plain libcurl on a fresh handle, in one run. Time is wall-clock time per
 // call, CPU is this process's CPU time per call (the service runs in its own process).
 
+#include "CurlTransfer.h"
 #include "OperatorService.h"
 #include "ServiceEndpoint.h"
 #include "StoreCreation.h"
@@ -80,6 +81,28 @@ void BM_TampileurValidate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TampileurValidate)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same request through the client's HTTP code alone, without the five store reads that a
+// validation makes first (each decrypts the store anew).
+void BM_TampileurRequestWithoutStoreReads(benchmark::State& state) {
+    Bench& bench = Bench::instance();
+    TransferPolicy policy;
+    policy.redirections = TransferPolicy::Redirections::Follow;
+    policy.extraCaFile = bench.service().caFile();
+    const CurlTransfer transfer(policy);
+    for (auto _ : state) {
+        const QByteArray url = bench.service().rootUrl().toUtf8() +
+                               "/v1/api/tickets/validate?ticket_id=" + bench.nextTicket().toUtf8() +
+                               "&dealer_id=7&parking_id=12&client_id=3&type=1&imei=356938035643809";
+        if (!transfer.perform(CurlTransfer::Method::Post, url, {},
+                              BasicCredentials{kUser, kPassword}))
+            state.SkipWithError("no answer from the service");
+    }
+}
+BENCHMARK(BM_TampileurRequestWithoutStoreReads)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
