@@ -1,17 +1,19 @@
 #include "CurlTransfer.h"
 
-#include <QFile>
+#include "TrustStore.h"
+
 #include <algorithm>
 #include <curl/curl.h>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
 
 namespace {
 
 constexpr long kMaxRedirections = 10;
+// libcurl reads no less than this at a time.
+constexpr std::size_t kSmallestCurlBuffer = 1024;
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -28,37 +30,100 @@ struct HeaderListDeleter {
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
-// Collects the answer body up to a limit.
-struct BodySink {
-    std::size_t limit;
-    bool keepsTruncated;
-    QByteArray body;
-    bool truncated = false;
-};
-
-std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* userData) {
-    auto& sink = *static_cast<BodySink*>(userData);
-    const std::size_t length = size * count;
-    const std::size_t room = sink.limit - static_cast<std::size_t>(sink.body.size());
-    if (length <= room) {
-        sink.body.append(data, static_cast<qsizetype>(length));
-        return length;
-    }
-    if (sink.keepsTruncated) {
-        sink.body.append(data, static_cast<qsizetype>(room));
-        sink.truncated = true;
-    }
-    return 0; // ends the transfer
+bool isFollowedRedirection(const AnswerHead& head) {
+    return head.status >= 300 && head.status < 400 && head.status != 304 &&
+           head.header("Location").has_value();
 }
 
-// Adds the extra authority to the store curl has filled from the system's certificates, so
-// both are trusted.
-CURLcode trustExtraAuthority(CURL*, void* sslContext, void* caFile) {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    if (X509_STORE_load_file(store, static_cast<const char*>(caFile)) != 1) {
-        ERR_clear_error();
-        return CURLE_SSL_CACERT_BADFILE;
+// What one transfer hands to libcurl's callbacks: the receiver, and the head of the answer
+// being read until it turns out to be the final one.
+struct TransferState {
+    CURL* handle;
+    AnswerReceiver& receiver;
+    const TransferCancellation* cancellation;
+    bool followsRedirections;
+    std::size_t maxReadBytes;
+    AnswerHead head;
+    bool headDelivered = false;
+    // An exception of the receiver's, kept until libcurl has returned: it must not unwind
+    // through libcurl's own frames.
+    std::exception_ptr receiverError;
+
+    bool deliverHead() {
+        headDelivered = true;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &head.status);
+        return receiver.headReceived(head);
     }
+};
+
+// Runs a callback's work; an exception ends the transfer and is kept for the caller.
+template <typename Work> std::size_t guarded(TransferState& state, Work work) {
+    try {
+        return work();
+    } catch (...) {
+        state.receiverError = std::current_exception();
+        return 0;
+    }
+}
+
+// One header line at a time, the status line and the blank line that ends the block included.
+std::size_t takeHeaderLine(TransferState& state, const char* data, std::size_t length) {
+    if (state.headDelivered)
+        return length; // trailers of a chunked body
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(length)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        state.head = AnswerHead{};
+        return length;
+    }
+    if (!line.isEmpty()) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            state.head.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        return length;
+    }
+    // The block is complete. Interim answers and redirections that libcurl follows are not the
+    // final answer.
+    long status = 0;
+    curl_easy_getinfo(state.handle, CURLINFO_RESPONSE_CODE, &status);
+    state.head.status = status;
+    if (status < 200 || (state.followsRedirections && isFollowedRedirection(state.head)))
+        return length;
+    return state.deliverHead() ? length : 0;
+}
+
+std::size_t takeBody(TransferState& state, const char* data, std::size_t length) {
+    if (!state.headDelivered && !state.deliverHead())
+        return 0;
+    for (std::size_t offset = 0; offset < length; offset += state.maxReadBytes) {
+        if (state.cancellation != nullptr && state.cancellation->cancelled())
+            return 0;
+        if (!state.receiver.bodyReceived(data + offset,
+                                         std::min(state.maxReadBytes, length - offset)))
+            return 0;
+    }
+    return length;
+}
+
+std::size_t receiveHeaderLine(char* data, std::size_t size, std::size_t count, void* userData) {
+    auto& state = *static_cast<TransferState*>(userData);
+    return guarded(state, [&] { return takeHeaderLine(state, data, size * count); });
+}
+
+std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* userData) {
+    auto& state = *static_cast<TransferState*>(userData);
+    return guarded(state, [&] { return takeBody(state, data, size * count); });
+}
+
+// libcurl calls this often during a transfer, also while it waits for the peer; a non-zero
+// answer ends the transfer.
+int stopWhenCancelled(void* cancellation, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const TransferCancellation*>(cancellation)->cancelled() ? 1 : 0;
+}
+
+// Replaces the certificates libcurl would load with the process's shared trust store.
+CURLcode useTrustStore(CURL*, void* sslContext, void* trustStore) {
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext),
+                            static_cast<const TrustStore*>(trustStore)->certificates());
     return CURLE_OK;
 }
 
@@ -94,17 +159,59 @@ HeaderList makeHeaderList(const QList<QByteArray>& headers, bool& succeeded) {
     return list;
 }
 
-// libcurl calls this often during a transfer, also while it waits for the peer; a non-zero
-// answer ends the transfer.
-int stopWhenCancelled(void* cancellation, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const TransferCancellation*>(cancellation)->cancelled() ? 1 : 0;
-}
-
 long wholeSecondsAtLeastOne(std::chrono::milliseconds duration) {
     return std::max<long>(1, static_cast<long>((duration.count() + 999) / 1000));
 }
 
+long curlHttpVersion(HttpVersion version) {
+    return version == HttpVersion::Http1_0 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1;
+}
+
+// Collects the answer for perform(), up to the body limit.
+class CollectingReceiver : public AnswerReceiver {
+public:
+    CollectingReceiver(std::size_t limit, bool keepsTruncated)
+        : limit_(limit)
+        , keepsTruncated_(keepsTruncated) {}
+
+    bool headReceived(const AnswerHead& head) override {
+        answer_.status = head.status;
+        answer_.contentType = head.header("Content-Type").value_or(QByteArray());
+        return true;
+    }
+
+    bool bodyReceived(const char* data, std::size_t size) override {
+        const std::size_t room = limit_ - static_cast<std::size_t>(answer_.body.size());
+        if (size <= room) {
+            answer_.body.append(data, static_cast<qsizetype>(size));
+            return true;
+        }
+        if (keepsTruncated_) {
+            answer_.body.append(data, static_cast<qsizetype>(room));
+            truncated_ = true;
+        }
+        return false;
+    }
+
+    bool truncated() const { return truncated_; }
+    HttpAnswer takeAnswer() { return std::move(answer_); }
+
+private:
+    std::size_t limit_;
+    bool keepsTruncated_;
+    HttpAnswer answer_;
+    bool truncated_ = false;
+};
+
 } // namespace
+
+std::optional<QByteArray> AnswerHead::header(const QByteArray& name) const {
+    for (const auto& [fieldName, value] : headers) {
+        if (fieldName.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
 
 CurlTransfer::CurlTransfer(TransferPolicy policy)
     : policy_(std::move(policy)) {}
@@ -113,20 +220,36 @@ std::optional<HttpAnswer> CurlTransfer::perform(Method method, const QByteArray&
                                                 const QList<QByteArray>& headers,
                                                 const std::optional<BasicCredentials>& credentials,
                                                 const TransferCancellation* cancellation) const {
-    if (cancellation != nullptr && cancellation->cancelled())
+    CollectingReceiver receiver(policy_.maxBodyBytes,
+                                policy_.overflow == TransferPolicy::Overflow::Truncates);
+    if (!stream(method, url, headers, credentials, receiver, cancellation) && !receiver.truncated())
         return std::nullopt;
+    return receiver.takeAnswer();
+}
+
+bool CurlTransfer::stream(Method method, const QByteArray& url, const QList<QByteArray>& headers,
+                          const std::optional<BasicCredentials>& credentials,
+                          AnswerReceiver& receiver,
+                          const TransferCancellation* cancellation) const {
+    if (cancellation != nullptr && cancellation->cancelled())
+        return false;
     initialiseCurlOnce();
+    // Without the authorities it was told to trust, a transfer does not start at all.
+    const std::shared_ptr<const TrustStore> trustStore =
+        TrustStore::forExtraAuthority(policy_.extraCaFile);
+    if (!trustStore)
+        return false;
     const CurlHandle handle(curl_easy_init());
     if (!handle)
-        return std::nullopt;
+        return false;
     bool headersMade = false;
     const HeaderList headerList = makeHeaderList(headers, headersMade);
     if (!headersMade)
-        return std::nullopt;
+        return false;
 
-    BodySink sink{
-        policy_.maxBodyBytes, policy_.overflow == TransferPolicy::Overflow::Truncates, {}};
-    const QByteArray caFile = QFile::encodeName(policy_.extraCaFile);
+    const bool follows = policy_.redirections == TransferPolicy::Redirections::Follow;
+    const std::size_t maxReadBytes = std::max<std::size_t>(1, policy_.maxReadBytes);
+    TransferState state{handle.get(), receiver, cancellation, follows, maxReadBytes, {}, false, {}};
     const char* schemes =
         policy_.schemes == TransferPolicy::Schemes::HttpsOnly ? "https" : "http,https";
 
@@ -134,25 +257,35 @@ std::optional<HttpAnswer> CurlTransfer::perform(Method method, const QByteArray&
     setup.set(CURLOPT_URL, url.constData());
     setup.set(CURLOPT_PROTOCOLS_STR, schemes);
     setup.set(CURLOPT_REDIR_PROTOCOLS_STR, schemes);
+    setup.set(CURLOPT_HTTP_VERSION, curlHttpVersion(policy_.httpVersion));
     setup.set(CURLOPT_NOSIGNAL, 1L);
     // The program takes nothing from the environment: libcurl's proxy variables stay unread.
     setup.set(CURLOPT_PROXY, "");
     setup.set(CURLOPT_SSL_VERIFYPEER, 1L);
     setup.set(CURLOPT_SSL_VERIFYHOST, 2L);
-    // A certificate store shared between transfers would also share the extra authority.
+    // libcurl loads no certificates of its own: the shared trust store replaces them.
+    setup.set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    setup.set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     setup.set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
-    if (!caFile.isEmpty()) {
-        setup.set(CURLOPT_SSL_CTX_FUNCTION, &trustExtraAuthority);
-        setup.set(CURLOPT_SSL_CTX_DATA, caFile.constData());
-    }
+    setup.set(CURLOPT_SSL_CTX_FUNCTION, &useTrustStore);
+    setup.set(CURLOPT_SSL_CTX_DATA, const_cast<TrustStore*>(trustStore.get()));
+    setup.set(CURLOPT_SHARE, trustStore->sessions());
     setup.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(policy_.connectTimeout.count()));
     // No byte for that long (below one byte a second over the period) ends the transfer.
     setup.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     setup.set(CURLOPT_LOW_SPEED_TIME, wholeSecondsAtLeastOne(policy_.readTimeout));
-    if (policy_.redirections == TransferPolicy::Redirections::Follow) {
+    // A peer that trickles bytes would otherwise hold the call for as long as it likes.
+    if (policy_.boundedDuration)
+        setup.set(CURLOPT_TIMEOUT_MS,
+                  static_cast<long>((policy_.connectTimeout + policy_.readTimeout).count()));
+    if (follows) {
         setup.set(CURLOPT_FOLLOWLOCATION, 1L);
         setup.set(CURLOPT_MAXREDIRS, kMaxRedirections);
     }
+    if (policy_.bodyEnd == TransferPolicy::BodyEnd::AtConnectionClose)
+        setup.set(CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    if (!policy_.userAgent.isEmpty())
+        setup.set(CURLOPT_USERAGENT, policy_.userAgent.constData());
     // An empty cookie file turns the cookie engine on in memory; the handle, and so the
     // cookies, end with this transfer.
     setup.set(CURLOPT_COOKIEFILE, "");
@@ -174,21 +307,20 @@ std::optional<HttpAnswer> CurlTransfer::perform(Method method, const QByteArray&
         setup.set(CURLOPT_XFERINFODATA, const_cast<TransferCancellation*>(cancellation));
     }
     setup.set(CURLOPT_HTTPHEADER, headerList.get());
+    setup.set(CURLOPT_HEADERFUNCTION, &receiveHeaderLine);
+    setup.set(CURLOPT_HEADERDATA, &state);
     setup.set(CURLOPT_WRITEFUNCTION, &receiveBody);
-    setup.set(CURLOPT_WRITEDATA, &sink);
+    setup.set(CURLOPT_WRITEDATA, &state);
+    setup.set(CURLOPT_BUFFERSIZE, static_cast<long>(std::clamp<std::size_t>(
+                                      maxReadBytes, kSmallestCurlBuffer, CURL_MAX_READ_SIZE)));
     if (!setup.succeeded())
-        return std::nullopt;
+        return false;
 
     const CURLcode result = curl_easy_perform(handle.get());
-    if (result != CURLE_OK && !(sink.truncated && result == CURLE_WRITE_ERROR))
-        return std::nullopt;
-
-    HttpAnswer answer;
-    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &answer.status);
-    const char* contentType = nullptr;
-    if (curl_easy_getinfo(handle.get(), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
-        contentType)
-        answer.contentType = contentType;
-    answer.body = std::move(sink.body);
-    return answer;
+    if (state.receiverError)
+        std::rethrow_exception(state.receiverError);
+    if (result != CURLE_OK)
+        return false;
+    // An answer without a body still has its head.
+    return state.headDelivered || state.deliverHead();
 }

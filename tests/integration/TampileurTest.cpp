@@ -321,6 +321,60 @@ TEST_F(TampileurTest, AServiceThatStopsMidAnswerEndsAtTheReadTimeOut) {
     EXPECT_EQ(clientFor(endpoint)->Validate(kTicket), QString());
 }
 
+// The read time-out alone would let a service that sends a byte now and then hold the call
+// for as long as it likes.
+TEST_F(TampileurTest, ACallEndsAfterItsTimeOutsEvenWhileBytesKeepComing) {
+    OperatorService service(partnerAccount());
+    CannedAnswer trickle;
+    trickle.body = "{\"status\":\"ok\",\"quota\":5,\"padding\":\"" + QByteArray(20, 'x') + "\"}";
+    trickle.byteIntervalSeconds = 0.5;
+    service.queueAnswer(trickle);
+    ServiceEndpoint endpoint = endpointOf(service);
+    endpoint.connectTimeout = 1s;
+    endpoint.readTimeout = 1s;
+
+    EXPECT_EQ(clientFor(endpoint)->Validate(kTicket), QString());
+}
+
+TEST_F(TampileurTest, SpeaksHttp11ToAServiceThatOffersHttp2) {
+    OperatorService::Options options = partnerAccount();
+    options.offersHttp2 = true;
+    OperatorService service(options);
+
+    EXPECT_EQ(clientFor(endpointOf(service))->GetQuotas(), 25);
+    const QList<AcceptedConnection> connections = service.acceptedConnections();
+    ASSERT_EQ(connections.size(), 1);
+    EXPECT_EQ(connections.first().alpn, QByteArray("http/1.1"));
+}
+
+// The trusted authorities are built once per extra authority file and kept apart: a client
+// never trusts another file's authority, nor resumes a session verified under it.
+TEST_F(TampileurTest, EachClientTrustsItsOwnAuthorityOnly) {
+    OperatorService first(partnerAccount());
+    OperatorService second(partnerAccount());
+    const auto trustsFirst = clientFor(endpointOf(first));
+    ServiceEndpoint secondWithFirstAuthority = endpointOf(second);
+    secondWithFirstAuthority.extraCaFile = first.caFile();
+
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(trustsFirst->GetQuotas(), 25);
+        EXPECT_EQ(clientFor(endpointOf(second))->GetQuotas(), 25);
+        EXPECT_EQ(clientFor(secondWithFirstAuthority)->GetQuotas(), 0);
+    }
+    EXPECT_EQ(second.receivedRequests().size(), 2);
+}
+
+TEST_F(TampileurTest, AnUnreadableExtraAuthorityFailsEveryCall) {
+    OperatorService service(partnerAccount());
+    ServiceEndpoint endpoint = endpointOf(service);
+    endpoint.extraCaFile = service.certsDir() + QStringLiteral("/missing.pem");
+    const auto client = clientFor(endpoint);
+
+    EXPECT_EQ(client->Validate(kTicket), QString());
+    EXPECT_EQ(client->GetQuotas(), 0);
+    EXPECT_TRUE(service.acceptedConnections().isEmpty());
+}
+
 TEST_F(TampileurTest, ARedirectionToPlainHttpIsNotFollowed) {
     OperatorService service(partnerAccount());
     OperatorService::Options plainOptions = partnerAccount();

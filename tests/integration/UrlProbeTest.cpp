@@ -2,6 +2,7 @@
 
 #include "OperatorService.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,10 +68,49 @@ TEST(UrlProbeTest, VerifiesTheServerCertificate) {
     EXPECT_TRUE(service.receivedRequests().isEmpty());
 }
 
-TEST(UrlProbeTest, AnUnreadableExtraAuthorityTrustsNothingMore) {
+// Ignoring the file would still connect, and over plain HTTP even succeed.
+TEST(UrlProbeTest, AnUnreadableExtraAuthorityFailsEveryCallBeforeItConnects) {
     OperatorService service;
-    EXPECT_FALSE(UrlProbe(service.certsDir() + QStringLiteral("/missing.pem"))
-                     .answersWithContent(service.rootUrl()));
+    OperatorService::Options plainOptions;
+    plainOptions.plainHttp = true;
+    OperatorService plain(plainOptions);
+    CannedAnswer answer;
+    answer.body = "ok";
+    plain.queueAnswer(answer);
+    const UrlProbe probe(service.certsDir() + QStringLiteral("/missing.pem"));
+
+    EXPECT_FALSE(probe.answersWithContent(service.rootUrl()));
+    EXPECT_FALSE(probe.answersWithContent(plain.rootUrl()));
+    EXPECT_TRUE(service.acceptedConnections().isEmpty());
+    EXPECT_TRUE(plain.acceptedConnections().isEmpty());
+}
+
+TEST(UrlProbeTest, SpeaksHttp11ToAServerThatOffersHttp2) {
+    OperatorService::Options options;
+    options.offersHttp2 = true;
+    OperatorService service(options);
+    CannedAnswer answer;
+    answer.body = "ok";
+    service.queueAnswer(answer);
+
+    EXPECT_TRUE(UrlProbe(service.caFile()).answersWithContent(service.rootUrl()));
+    const QList<AcceptedConnection> connections = service.acceptedConnections();
+    ASSERT_EQ(connections.size(), 1);
+    EXPECT_EQ(connections.first().alpn, QByteArray("http/1.1"));
+}
+
+// Its time-outs bound the whole call: a server that keeps sending a byte now and then does not
+// hold it for longer.
+TEST(UrlProbeTest, ATricklingServerIsNoAnswer) {
+    OperatorService service;
+    CannedAnswer trickle;
+    trickle.body = QByteArray(60, 'x');
+    trickle.byteIntervalSeconds = 0.5;
+    service.queueAnswer(trickle);
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(UrlProbe(service.caFile()).answersWithContent(service.rootUrl()));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(28));
 }
 
 TEST(UrlProbeTest, AnUnresolvableNameIsNoAnswer) {

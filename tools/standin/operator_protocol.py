@@ -27,6 +27,7 @@ class Answer:
     headers: list = field(default_factory=list)
     delay_before: float = 0.0
     delay_middle: float = 0.0
+    byte_interval: float = 0.0
 
 
 def json_answer(status, document, headers=()):

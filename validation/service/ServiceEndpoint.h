@@ -12,6 +12,7 @@ struct ServiceEndpoint {
     QString extraCaFile;
     // Longest wait for the connection (name resolution and TLS included).
     std::chrono::milliseconds connectTimeout{30000};
-    // Longest time without a single byte from the service once connected.
+    // Longest time without a single byte from the service once connected. A call never lasts
+    // longer than both time-outs together, however the service sends its answer.
     std::chrono::milliseconds readTimeout{30000};
 };

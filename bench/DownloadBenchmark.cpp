@@ -1,0 +1,173 @@
+// A 100 MB update downloaded on loopback by the update engine (reads of 1025 bytes, one event
+// and one turn of the event loop each) next to the curl program fetching the same file, in one
+// run, against the stand-in update server on port 443. The program puts itself in a network
+// namespace of its own first (it needs root), so that port is free and nobody else's.
+
+#include "UpdateServer.h"
+#include "uWebUpdate.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <net/if.h>
+#include <sched.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kFileSize = 100LL * 1024 * 1024;
+const QByteArray kFilePath = "/files/update-100mb.bin";
+const QString kUser = QStringLiteral("update");
+const QString kPassword = QStringLiteral("update-secret");
+
+// A network namespace with only the loopback interface, up.
+bool enterPrivateNetwork() {
+    if (unshare(CLONE_NEWNET) != 0)
+        return false;
+    const int socketFd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (socketFd < 0)
+        return false;
+    ifreq request{};
+    std::snprintf(request.ifr_name, IFNAMSIZ, "lo");
+    const bool up = ioctl(socketFd, SIOCGIFFLAGS, &request) == 0 &&
+                    (request.ifr_flags |= IFF_UP, ioctl(socketFd, SIOCSIFFLAGS, &request) == 0);
+    close(socketFd);
+    return up;
+}
+
+class Bench {
+public:
+    static Bench& instance() {
+        static Bench bench;
+        return bench;
+    }
+
+    UpdateServer& server() { return server_; }
+    QString target() const { return target_.path(); }
+
+private:
+    Bench() {
+        const QString source = files_.filePath(QStringLiteral("update.bin"));
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the update file");
+        const QByteArray block(1024 * 1024, 'u');
+        for (qint64 written = 0; written < kFileSize; written += block.size())
+            file.write(block);
+        file.close();
+        Publication page;
+        page.body = infoPage({{"mxProduct", "Tampileur"},
+                              {"mxVersion", "1.0.9"},
+                              {"mxDownload", kFilePath},
+                              {"mxClientSideName", "update.bin"}});
+        server_.publish("/softupdate/webupdate.htm", page);
+        Publication download;
+        download.file = source;
+        download.contentType = "application/octet-stream";
+        server_.publish(kFilePath, download);
+    }
+
+    UpdateServer server_;
+    QTemporaryDir files_;
+    QTemporaryDir target_;
+};
+
+void BM_EngineDownload(benchmark::State& state) {
+    Bench& bench = Bench::instance();
+    TWebUpdate engine;
+    engine.ProductInfo.setURL(QStringLiteral("localhost/softupdate/webupdate.htm"));
+    engine.ProductInfo.Version = QStringLiteral("1.0.8.0");
+    engine.HTTPPort = 443;
+    engine.TargetFolder = bench.target();
+    engine.UpdateCredential = {kUser, kPassword};
+    engine.UpdateCAFile = bench.server().caFile();
+    engine.ProcessMessages = [] {
+        QCoreApplication::processEvents();
+    };
+    engine.OnBeforeShowInfo = [](bool& ShowInfo, bool&) {
+        ShowInfo = false;
+    };
+    engine.OnClientFileExists = [](QString&, bool& Overwrite) {
+        Overwrite = true;
+    };
+    for (auto _ : state) {
+        if (!engine.CheckForAnUpdate())
+            state.SkipWithError("the engine did not download the update");
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_EngineDownload)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CurlProgramDownload(benchmark::State& state) {
+    Bench& bench = Bench::instance();
+    const QString output = bench.target() + QStringLiteral("/curl.bin");
+    const QStringList arguments{QStringLiteral("--silent"),
+                                QStringLiteral("--fail"),
+                                QStringLiteral("--http1.0"),
+                                QStringLiteral("--cacert"),
+                                bench.server().caFile(),
+                                QStringLiteral("--user"),
+                                kUser + QLatin1Char(':') + kPassword,
+                                QStringLiteral("--output"),
+                                output,
+                                QStringLiteral("https://localhost") +
+                                    QString::fromLatin1(kFilePath)};
+    for (auto _ : state) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), arguments);
+        if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
+            state.SkipWithError("curl did not download the file");
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_CurlProgramDownload)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Prints the runs as usual and, at the end, the engine's time over curl's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const double perIteration = run.GetAdjustedRealTime();
+            if (run.benchmark_name().find("BM_EngineDownload") == 0)
+                engine_ = perIteration;
+            else if (run.benchmark_name().find("BM_CurlProgramDownload") == 0)
+                curl_ = perIteration;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        if (engine_ > 0 && curl_ > 0)
+            std::printf("engine time / curl time: %.2f\n", engine_ / curl_);
+    }
+
+private:
+    double engine_ = 0;
+    double curl_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!enterPrivateNetwork()) {
+        std::fprintf(stderr,
+                     "download_benchmark: needs root to make a network namespace of its own "
+                     "(the engine uses port 443 for TLS)\n");
+        return 1;
+    }
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

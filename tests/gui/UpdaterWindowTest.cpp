@@ -1,0 +1,236 @@
+#include "ApplicationFolders.h"
+#include "UpdateReadyObserver.h"
+#include "UpdateServer.h"
+#include "frm_MainWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kPagePath = "/softupdate/webupdate.htm";
+const QByteArray kFallbackPath = "/fallback/webupdate.htm";
+const QByteArray kFilePath = "/files/tampileur-1.0.9.tar.gz";
+
+// Writes an executable shell script.
+void writeScript(const QString& path, const QByteArray& body) {
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + body + '\n');
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+}
+
+// Runs the event loop until `condition` holds or a generous bound passes.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// Every message box that opens is written down and dismissed with its OK button, also while
+// the window's own code waits in it.
+class BoxDismisser {
+public:
+    BoxDismisser() {
+        poll_.setInterval(20);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible())
+                return;
+            texts.append(box->text());
+            icons.append(box->icon());
+            box->done(QMessageBox::Ok);
+        });
+        poll_.start();
+    }
+
+    QStringList texts;
+    QList<QMessageBox::Icon> icons;
+
+private:
+    QTimer poll_;
+};
+
+// The updater's window in a program folder of its own (with update.sh) while the current
+// folder is another one (with a decoy update.sh), against the update server on port 443.
+class UpdaterWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        writeScript(programFolder.filePath(QStringLiteral("update.sh")),
+                    "ls \"$(dirname \"$0\")\" > \"$(dirname \"$0\")/update-ran\"");
+        writeScript(currentFolder.filePath(QStringLiteral("update.sh")),
+                    "touch \"$(dirname \"$0\")/decoy-ran\"");
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(currentFolder.path());
+        settings.updateInfoUrl = QStringLiteral("localhost") + QString::fromLatin1(kPagePath);
+        settings.updateFallbackInfoUrl =
+            QStringLiteral("localhost") + QString::fromLatin1(kFallbackPath);
+        settings.updateUserName = QStringLiteral("update");
+        settings.updatePassword = QStringLiteral("update-secret");
+        settings.updateCaFile = server.caFile();
+        settings.sharedDocumentsFolder = sharedDocuments.path();
+    }
+
+    void TearDown() override { QDir::setCurrent(previousFolder); }
+
+    QString versionFile() const { return ApplicationFolders(sharedDocuments.path()).versionFile(); }
+    void writeVersionFile(const QByteArray& content) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(versionFile()).path()));
+        QFile file(versionFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    void publishPage(const QByteArray& path, const QByteArray& version,
+                     const QByteArray& clientName = "tampileur-update.tar.gz") {
+        Publication page;
+        page.body = infoPage({{"mxProduct", "Tampileur"},
+                              {"mxVersion", version},
+                              {"mxDownload", kFilePath},
+                              {"mxClientSideName", clientName}});
+        server.publish(path, page);
+    }
+    bool requested(const QByteArray& path) {
+        for (const ReceivedRequest& request : server.receivedRequests()) {
+            if (request.requestLine.split(' ').value(1) == path)
+                return true;
+        }
+        return false;
+    }
+    QString inProgramFolder(const char* name) const {
+        return programFolder.filePath(QString::fromLatin1(name));
+    }
+
+    UpdateServer server;
+    UpdateReadyObserver observer;
+    QTemporaryDir programFolder;
+    QTemporaryDir currentFolder;
+    QTemporaryDir sharedDocuments;
+    QString previousFolder;
+    UpdaterSettings settings;
+};
+
+TEST_F(UpdaterWindowTest, AFailedDownloadShowsTheErrorLeavesNoFileAndStillStartsTheInstaller) {
+    writeVersionFile("1.0.8.0\r\n");
+    publishPage(kPagePath, "1.0.9");
+    Publication failing;
+    failing.status = 404;
+    failing.body = "not found";
+    server.publish(kFilePath, failing);
+    BoxDismisser boxes;
+
+    Tform_MainWindow window(settings, programFolder.path());
+    window.show();
+    EXPECT_EQ(window.LabelMessage->text(), QStringLiteral("Vérification des mises à jour..."));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(inProgramFolder("update-ran")); }));
+
+    EXPECT_EQ(boxes.texts,
+              QStringList{QStringLiteral("Impossible de télécharger la mise à jour.")});
+    EXPECT_EQ(boxes.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
+    EXPECT_FALSE(window.isVisible());
+    observer.settle();
+    EXPECT_EQ(observer.count(), 1);
+    EXPECT_TRUE(requested(kFilePath));
+    EXPECT_FALSE(QFile::exists(inProgramFolder("tampileur-update.tar.gz")));
+    QFile listing(inProgramFolder("update-ran"));
+    ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(listing.readAll().contains("tampileur-update"));
+    EXPECT_FALSE(QFile::exists(currentFolder.filePath(QStringLiteral("decoy-ran"))));
+}
+
+// Start-up stops at the version file; the check still runs, with the fallback address and the
+// installed version "0.9" compared as text: "0.9a" is newer that way only.
+struct MissingVersionCase {
+    const char* name;
+    bool folderExists;
+    const char* message;
+};
+
+void PrintTo(const MissingVersionCase& missingCase, std::ostream* out) {
+    *out << missingCase.name;
+}
+
+class UpdaterWindowMissingVersion : public UpdaterWindowTest,
+                                    public testing::WithParamInterface<MissingVersionCase> {};
+
+TEST_P(UpdaterWindowMissingVersion, ShowsTheErrorThenChecksTheFallbackAddress) {
+    if (GetParam().folderExists) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(versionFile()).path()));
+    }
+    // A name no other run uses: the download goes to the temporary folder here.
+    const QByteArray clientName =
+        "tampileur-test-" + QFileInfo(programFolder.path()).fileName().toLatin1() + ".tar.gz";
+    publishPage(kFallbackPath, "0.9a", clientName);
+    BoxDismisser boxes;
+
+    Tform_MainWindow window(settings, programFolder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(inProgramFolder("update-ran")); }));
+
+    EXPECT_EQ(boxes.texts.value(0), QString::fromUtf8(GetParam().message));
+    EXPECT_TRUE(requested(kFallbackPath));
+    EXPECT_FALSE(requested(kPagePath));
+    observer.settle();
+    EXPECT_EQ(observer.count(), 1);
+    // The download (nothing is published there) failed and left nothing behind.
+    EXPECT_EQ(boxes.texts.value(1), QStringLiteral("Impossible de télécharger la mise à jour."));
+    EXPECT_FALSE(QFile::exists(QDir::temp().filePath(QString::fromLatin1(clientName))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdaterWindowMissingVersion,
+    testing::Values(MissingVersionCase{"MissingFile", true, "Fichier introuvable."},
+                    MissingVersionCase{"MissingFolder", false, "Nom de fichier non valide."}),
+    [](const testing::TestParamInfo<MissingVersionCase>& info) { return info.param.name; });
+
+TEST_F(UpdaterWindowTest, CannotBeClosedByTheUser) {
+    writeVersionFile("1.0.8.0\r\n");
+    Tform_MainWindow window(settings, programFolder.path());
+    window.Timer1.stop();
+    window.show();
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tampileur - Mise à jour"));
+    EXPECT_EQ(window.size(), QSize(359, 103));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+// The engine's information window, which the updater never shows: the page, OK, Cancel and the
+// check box the caller presets.
+TEST(InfoForm, ShowsThePageAndReturnsTheChoiceAndTheCheckBox) {
+    for (const bool accepts : {true, false}) {
+        TInfoForm form;
+        QTimer::singleShot(0, &form, [&] {
+            EXPECT_TRUE(form.Page->toPlainText().contains(QStringLiteral("Nouvelle version")));
+            EXPECT_TRUE(form.CheckBoxCheckForUpdate->isChecked());
+            form.CheckBoxCheckForUpdate->setChecked(false);
+            const auto* buttons = form.findChild<QDialogButtonBox*>();
+            buttons->button(accepts ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        bool checkForUpdate = true;
+        EXPECT_EQ(form.Execute({QStringLiteral("<html><body>"),
+                                QStringLiteral("Nouvelle version 1.0.9</body></html>")},
+                               checkForUpdate),
+                  accepts);
+        EXPECT_FALSE(checkForUpdate);
+    }
+}
+
+} // namespace

@@ -1,0 +1,385 @@
+#include "UpdateServer.h"
+#include "uWebUpdate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fields = QList<std::pair<QByteArray, QByteArray>>;
+
+const QByteArray kPagePath = "/softupdate/webupdate.htm";
+const QByteArray kFilePath = "/files/tampileur-1.0.9.tar.gz";
+const QString kClientName = QStringLiteral("tampileur-update.tar.gz");
+const QByteArray kAuthorization = "Basic dXBkYXRlOnVwZGF0ZS1zZWNyZXQ="; // update:update-secret
+
+Fields updatePage(const QByteArray& version = "1.0.9") {
+    return {{"mxProduct", "Tampileur"},
+            {"mxVersion", version},
+            {"mxDownload", "http://localhost" + kFilePath},
+            {"mxClientSideName", kClientName.toLatin1()}};
+}
+
+QByteArray fileBody(int size) {
+    QByteArray body;
+    for (int index = 0; index < size; ++index)
+        body.append(static_cast<char>((index * 7 + 3) % 256));
+    return body;
+}
+
+// One engine against one update server on port 443, every event recorded in order (the reads
+// apart, which are recorded with their figures).
+class WebUpdateTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(target.isValid());
+        engine.ProductInfo.setURL(QStringLiteral("localhost") + QString::fromLatin1(kPagePath));
+        engine.ProductInfo.Version = QStringLiteral("1.0.8.0");
+        engine.HTTPPort = 443;
+        engine.TargetFolder = target.path();
+        engine.UpdateCredential = {QStringLiteral("update"), QStringLiteral("update-secret")};
+        engine.UpdateCAFile = server.caFile();
+        const auto record = [this](const char* name) {
+            return [this, name] {
+                events << name;
+            };
+        };
+        engine.OnBeforeGetInfo = record("BeforeGetInfo");
+        engine.OnAfterGetInfo = record("AfterGetInfo");
+        engine.OnDownloadError = record("DownloadError");
+        engine.OnNoUpdateFound = record("NoUpdateFound");
+        engine.OnDownload = [this](int Total, int Downloaded) {
+            reads.append({Total, Downloaded});
+        };
+        engine.OnUpdateAvailable = [this](const QString& ActualVersion, const QString& NewVersion,
+                                          bool&) {
+            events << "UpdateAvailable";
+            EXPECT_EQ(ActualVersion, engine.ProductInfo.Version);
+            EXPECT_EQ(NewVersion, engine.ProductVersion());
+        };
+        engine.OnBeforeShowInfo = [this](bool& ShowInfo, bool&) {
+            events << "BeforeShowInfo";
+            ShowInfo = false;
+        };
+        engine.OnClientFileExists = [this](QString&, bool& Overwrite) {
+            events << "ClientFileExists";
+            Overwrite = overwrites;
+        };
+        engine.OnBeforeDownload = [this](const QString& FileName) {
+            events << "BeforeDownload";
+            EXPECT_EQ(FileName, clientFile());
+        };
+        engine.OnAfterDownload = [this](const QString&) {
+            events << "AfterDownload";
+        };
+    }
+
+    void publishPage(const Fields& fields) {
+        Publication page;
+        page.body = infoPage(fields);
+        server.publish(kPagePath, page);
+    }
+
+    QString clientFile() const { return target.filePath(kClientName); }
+    QStringList filesInTarget() const {
+        return QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    QByteArray requestedPaths() {
+        QByteArray paths;
+        for (const ReceivedRequest& request : server.receivedRequests())
+            paths += request.requestLine.split(' ').value(1) + ' ';
+        return paths.trimmed();
+    }
+
+    UpdateServer server;
+    QTemporaryDir target;
+    TWebUpdate engine;
+    QStringList events;
+    QList<std::pair<int, int>> reads;
+    bool overwrites = true;
+};
+
+TEST_F(WebUpdateTest, ThePublishedVersionIsNotNewer) {
+    publishPage(updatePage("1.0.8.0"));
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events, (QStringList{"BeforeGetInfo", "AfterGetInfo", "NoUpdateFound"}));
+    EXPECT_EQ(engine.ProductName(), QStringLiteral("Tampileur"));
+    const QList<ReceivedRequest> requests = server.receivedRequests();
+    ASSERT_EQ(requests.size(), 1);
+    const ReceivedRequest& request = requests.first();
+    EXPECT_EQ(request.requestLine, "GET " + kPagePath + " HTTP/1.0");
+    EXPECT_EQ(request.header("Host"), QByteArray("localhost"));
+    EXPECT_EQ(request.header("User-Agent"), QByteArray("TirvoUpdater"));
+    EXPECT_EQ(request.header("Accept"), QByteArray("*/*"));
+    EXPECT_EQ(request.header("Authorization"), kAuthorization);
+    EXPECT_EQ(request.header("Pragma"), QByteArray("no-cache"));
+    EXPECT_TRUE(filesInTarget().isEmpty());
+}
+
+TEST_F(WebUpdateTest, ANewerVersionIsDownloadedInReadsOfAtMost1025Bytes) {
+    publishPage(updatePage());
+    const QByteArray file = fileBody(10000);
+    Publication download;
+    download.body = file;
+    download.contentType = "application/octet-stream";
+    server.publish(kFilePath, download);
+
+    EXPECT_TRUE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events, (QStringList{"BeforeGetInfo", "AfterGetInfo", "UpdateAvailable",
+                                   "BeforeShowInfo", "BeforeDownload", "AfterDownload"}));
+    QFile saved(clientFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), file);
+    EXPECT_EQ(filesInTarget(), QStringList{kClientName});
+    // The file's reads, after those of the page: each at most 1025 bytes, one event each.
+    int previous = 0;
+    int fileReads = 0;
+    for (const auto& [total, downloaded] : reads) {
+        if (total != file.size())
+            continue;
+        ++fileReads;
+        EXPECT_GT(downloaded, previous);
+        EXPECT_LE(downloaded - previous, 1025);
+        previous = downloaded;
+    }
+    EXPECT_GE(fileReads, 10);
+    ASSERT_FALSE(reads.isEmpty());
+    EXPECT_EQ(reads.last(), std::make_pair(10000, 10000));
+    EXPECT_EQ(requestedPaths(), kPagePath + ' ' + kFilePath);
+    for (const ReceivedRequest& request : server.receivedRequests())
+        EXPECT_EQ(request.header("Authorization"), kAuthorization);
+}
+
+// The page may send the reader on, also to another host; a download path that begins with "/"
+// is fetched from the host of the configured address even then. The credential goes with
+// every request, whatever its host.
+TEST_F(WebUpdateTest, RedirectionsAreFollowedAndARootedPathComesFromTheConfiguredHost) {
+    publishPage({{"mxRedirection", "http://127.0.0.1/second.htm"}});
+    Publication second;
+    second.body = infoPage({{"mxRedirection", "/third.htm"}});
+    server.publish("/second.htm", second);
+    Fields third = updatePage();
+    third[2].second = kFilePath;
+    Publication last;
+    last.body = infoPage(third);
+    server.publish("/third.htm", last);
+    Publication download;
+    download.body = fileBody(3000);
+    server.publish(kFilePath, download);
+
+    EXPECT_TRUE(engine.CheckForAnUpdate());
+    const QList<ReceivedRequest> requests = server.receivedRequests();
+    ASSERT_EQ(requests.size(), 4);
+    const QList<QByteArray> hosts{"localhost", "127.0.0.1", "localhost", "localhost"};
+    for (qsizetype index = 0; index < requests.size(); ++index) {
+        EXPECT_EQ(requests.at(index).header("Host"), hosts.at(index)) << index;
+        EXPECT_EQ(requests.at(index).header("Authorization"), kAuthorization) << index;
+    }
+    EXPECT_EQ(requestedPaths(), kPagePath + " /second.htm /third.htm " + kFilePath);
+}
+
+TEST_F(WebUpdateTest, APageThatRedirectsToItselfEndsTheCheck) {
+    publishPage({{"mxProduct", "Tampileur"},
+                 {"mxVersion", "2.0"},
+                 {"mxRedirection", "http://localhost" + kPagePath}});
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events, (QStringList{"BeforeGetInfo", "DownloadError", "AfterGetInfo"}));
+    EXPECT_EQ(server.receivedRequests().size(), 1);
+}
+
+TEST_F(WebUpdateTest, ARedirectionCycleEndsAfterTenPages) {
+    publishPage({{"mxRedirection", "/other.htm"}});
+    Publication other;
+    other.body = infoPage({{"mxRedirection", kPagePath}});
+    server.publish("/other.htm", other);
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(server.receivedRequests().size(), 10);
+    EXPECT_EQ(events.count("DownloadError"), 2); // the chain, then the page without fields
+}
+
+// Pages the check cannot use: the events it fires.
+struct PageCase {
+    const char* name;
+    std::optional<Fields> page; // none: nothing published, the server answers 404
+    QStringList events;
+};
+
+void PrintTo(const PageCase& pageCase, std::ostream* out) {
+    *out << pageCase.name;
+}
+
+class WebUpdatePageTest : public WebUpdateTest, public testing::WithParamInterface<PageCase> {};
+
+TEST_P(WebUpdatePageTest, EndsTheCheckWithAnError) {
+    if (GetParam().page)
+        publishPage(*GetParam().page);
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events, GetParam().events);
+    EXPECT_EQ(requestedPaths(), kPagePath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, WebUpdatePageTest,
+    testing::Values(
+        PageCase{"NoProduct",
+                 Fields{{"mxVersion", "2.0"}},
+                 {"BeforeGetInfo", "AfterGetInfo", "DownloadError"}},
+        PageCase{"NoVersion",
+                 Fields{{"mxProduct", "Tampileur"}},
+                 {"BeforeGetInfo", "AfterGetInfo", "DownloadError"}},
+        PageCase{"NotFound", std::nullopt, {"BeforeGetInfo", "AfterGetInfo", "DownloadError"}}),
+    [](const testing::TestParamInfo<PageCase>& info) { return info.param.name; });
+
+TEST_F(WebUpdateTest, AnUnreachablePageIsReportedTwice) {
+    engine.HTTPPort = 444; // nothing listens there
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events,
+              (QStringList{"BeforeGetInfo", "DownloadError", "AfterGetInfo", "DownloadError"}));
+}
+
+// Downloads that do not complete: nothing is left under the file's name, not even the older
+// file the handler agreed to replace, the error is reported, and the check still reports the
+// end of the download.
+struct DownloadCase {
+    const char* name;
+    int status;
+    bool sendsLength;
+    std::optional<qint64> announcedLength;
+};
+
+void PrintTo(const DownloadCase& downloadCase, std::ostream* out) {
+    *out << downloadCase.name;
+}
+
+class WebUpdateDownloadTest : public WebUpdateTest,
+                              public testing::WithParamInterface<DownloadCase> {};
+
+TEST_P(WebUpdateDownloadTest, LeavesNoFileBehind) {
+    publishPage(updatePage());
+    Publication download;
+    download.status = GetParam().status;
+    download.body = fileBody(4000);
+    download.sendsLength = GetParam().sendsLength;
+    download.announcedLength = GetParam().announcedLength;
+    server.publish(kFilePath, download);
+    for (const bool fileExists : {false, true}) {
+        events.clear();
+        if (fileExists) {
+            QFile older(clientFile());
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+            older.write("an older update");
+        }
+
+        EXPECT_FALSE(engine.CheckForAnUpdate());
+        const QStringList expected =
+            fileExists ? QStringList{"BeforeGetInfo",  "AfterGetInfo",     "UpdateAvailable",
+                                     "BeforeShowInfo", "ClientFileExists", "BeforeDownload",
+                                     "DownloadError",  "AfterDownload"}
+                       : QStringList{"BeforeGetInfo",  "AfterGetInfo",   "UpdateAvailable",
+                                     "BeforeShowInfo", "BeforeDownload", "DownloadError",
+                                     "AfterDownload"};
+        EXPECT_EQ(events, expected);
+        EXPECT_TRUE(filesInTarget().isEmpty()) << filesInTarget().join(' ').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, WebUpdateDownloadTest,
+                         testing::Values(DownloadCase{"NoContentLength", 200, false, {}},
+                                         DownloadCase{"ShorterThanAnnounced", 200, true, 5000},
+                                         DownloadCase{"LongerThanAnnounced", 200, true, 3000},
+                                         DownloadCase{"NotFound", 404, true, {}}),
+                         [](const testing::TestParamInfo<DownloadCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(WebUpdateTest, AnExistingFileIsReplacedWhenTheHandlerAgrees) {
+    publishPage(updatePage());
+    Publication download;
+    download.body = fileBody(2000);
+    server.publish(kFilePath, download);
+    QFile older(clientFile());
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("an older update");
+    older.close();
+
+    EXPECT_TRUE(engine.CheckForAnUpdate());
+    EXPECT_TRUE(events.contains("ClientFileExists"));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), download.body);
+    EXPECT_EQ(filesInTarget(), QStringList{kClientName});
+}
+
+TEST_F(WebUpdateTest, AnExistingFileTheHandlerKeepsIsNotRequested) {
+    publishPage(updatePage());
+    QFile older(clientFile());
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("an older update");
+    older.close();
+    overwrites = false;
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events.mid(4), (QStringList{"ClientFileExists", "DownloadError"}));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("an older update"));
+    EXPECT_EQ(requestedPaths(), kPagePath);
+}
+
+// The page names a file inside the target folder, nothing else.
+class WebUpdateClientNameTest : public WebUpdateTest,
+                                public testing::WithParamInterface<const char*> {};
+
+TEST_P(WebUpdateClientNameTest, OtherwiseNothingIsDownloaded) {
+    Fields page = updatePage();
+    page[3].second = GetParam();
+    publishPage(page);
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events.mid(4), QStringList{"DownloadError"});
+    EXPECT_EQ(requestedPaths(), kPagePath);
+    EXPECT_TRUE(filesInTarget().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WebUpdateClientNameTest,
+                         testing::Values("", ".", "..", "../tampileur", "sub/tampileur",
+                                         "..\\tampileur"));
+
+TEST_F(WebUpdateTest, ACheckStartedDuringATransferReturnsFalseAtOnce) {
+    publishPage(updatePage());
+    Publication download;
+    download.body = fileBody(5000);
+    server.publish(kFilePath, download);
+    QList<bool> nestedResults;
+    engine.ProcessMessages = [&] {
+        EXPECT_TRUE(engine.Active());
+        nestedResults.append(engine.CheckForAnUpdate());
+    };
+
+    EXPECT_TRUE(engine.CheckForAnUpdate());
+    EXPECT_FALSE(engine.Active());
+    EXPECT_GE(nestedResults.size(), 5);
+    EXPECT_FALSE(nestedResults.contains(true));
+    EXPECT_EQ(server.receivedRequests().size(), 2);
+}
+
+TEST_F(WebUpdateTest, AbortEndsTheTransferWithoutAnEvent) {
+    publishPage(updatePage());
+    Publication download;
+    download.body = fileBody(50000);
+    server.publish(kFilePath, download);
+    engine.ProcessMessages = [&] {
+        if (events.contains("BeforeDownload"))
+            engine.Abort();
+    };
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events.mid(4), (QStringList{"BeforeDownload", "AfterDownload"}));
+    EXPECT_TRUE(filesInTarget().isEmpty());
+}
+
+} // namespace

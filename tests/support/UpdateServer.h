@@ -1,0 +1,54 @@
+#pragma once
+
+#include "StandInProcess.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// How the update server answers one path.
+struct Publication {
+    int status = 200;
+    QByteArray body;
+    // A file sent as the body instead (large downloads).
+    QString file;
+    QByteArray contentType = "text/html";
+    QList<HeaderField> headers;
+    // The Content-Length announced: the real length unless given; `sendsLength` false sends none.
+    std::optional<qint64> announcedLength;
+    bool sendsLength = true;
+    // Answered only once release() is called for the path.
+    bool held = false;
+};
+
+// The stand-in update server (tools/standin/update-server) for one test: HTTP/1.0 on loopback,
+// over TLS with a certificate from a throwaway authority (valid for localhost and 127.0.0.1),
+// answering only requests with its Basic credentials, with a journal of every request. It
+// listens on port 443 by default, which the update engine always uses for TLS: tests run in a
+// network namespace of their own (tests/support/private-session).
+class UpdateServer {
+public:
+    struct Options {
+        quint16 port = 443;
+        QString user = QStringLiteral("update");
+        QString password = QStringLiteral("update-secret");
+        bool plainHttp = false;
+    };
+
+    UpdateServer();
+    explicit UpdateServer(const Options& options);
+
+    quint16 port() const { return process_.port(); }
+    QString caFile() const { return process_.caFile(); }
+
+    void publish(const QByteArray& path, const Publication& publication);
+    void release(const QByteArray& path);
+    QList<ReceivedRequest> receivedRequests();
+
+private:
+    StandInProcess process_;
+};
+
+// An information page as the update server publishes it, one META line per field given.
+QByteArray infoPage(const QList<std::pair<QByteArray, QByteArray>>& fields);

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "CurlTransfer.h"
+#include "UpdateRules.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// Shows the information page before a download and asks whether to go on; the window lives
+// with the program's other windows, the engine only knows this interface.
+class TInfoWindow {
+public:
+    virtual ~TInfoWindow() = default;
+    // True when the user accepts. `CheckForUpdate` is the check box, preset by the caller.
+    virtual bool Execute(const QStringList& page, bool& CheckForUpdate) = 0;
+};
+
+// The update engine: fetches the update server's information page (following the redirections
+// the page names), compares the version it publishes with the installed one and downloads the
+// update file into the target folder, reporting each step through the events below. Everything
+// runs on the calling (user-interface) thread inside CheckForAnUpdate; between two reads of a
+// transfer the engine calls ProcessMessages so the application stays responsive, and a check
+// started from there returns false at once.
+//
+// Every request is a GET in HTTP/1.0 with the user agent "TirvoUpdater", "Accept: */*", the
+// Basic Authorization of the update credential (whatever the host) and nothing taken from a
+// cache; it goes to HTTPPort, over TLS (verified against the system's authorities and
+// UpdateCAFile) when the port is 443 and in plain HTTP otherwise, whatever scheme the address
+// names. The update file is written under a temporary name in the target folder and takes the
+// page's file name only once it arrived complete: a failed download leaves no file under that
+// name.
+class TWebUpdate {
+public:
+    TWebUpdate();
+    // Aborts a transfer under way first.
+    ~TWebUpdate();
+    TWebUpdate(const TWebUpdate&) = delete;
+    TWebUpdate& operator=(const TWebUpdate&) = delete;
+
+    // Configuration.
+    TProductInfo ProductInfo;
+    TTagInfo TagInfo;
+    // Handed to the connection; the update credential's Authorization header goes with every
+    // request as well.
+    QString UserName;
+    QString Password;
+    // Folder that receives the update file; the system's temporary folder when it names none.
+    QString TargetFolder;
+    // Port of every request; 443 also switches TLS on.
+    quint32 HTTPPort = 80;
+    // The update credential (Basic authentication against the update server).
+    BasicCredentials UpdateCredential;
+    // An extra trusted authority bundle for TLS; empty for none.
+    QString UpdateCAFile;
+    // Lets the application process its pending events; called between two reads.
+    std::function<void()> ProcessMessages;
+    // The information window of a found update; without one the update is accepted unseen.
+    TInfoWindow* InfoWindow = nullptr;
+
+    // Events, fired in this order as far as a check gets; an unset event is skipped.
+    std::function<void()> OnBeforeGetInfo;
+    // After every read of any transfer: the last Content-Length and the bytes read so far.
+    std::function<void(int Total, int Downloaded)> OnDownload;
+    // A transfer failed; the page gave no product name or version; an existing file may not be
+    // overwritten; the page's file name or redirections cannot be used.
+    std::function<void()> OnDownloadError;
+    std::function<void()> OnAfterGetInfo;
+    std::function<void()> OnNoUpdateFound;
+    std::function<void(const QString& ActualVersion, const QString& NewVersion, bool& CanUpdate)>
+        OnUpdateAvailable;
+    std::function<void(bool& ShowInfo, bool& CheckForUpdate)> OnBeforeShowInfo;
+    std::function<void(bool CheckForUpdate)> OnAfterShowInfo;
+    std::function<void(QString& FileName)> OnGetClientFileName;
+    std::function<void(QString& FileName, bool& Overwrite)> OnClientFileExists;
+    std::function<void(const QString& FileName)> OnBeforeDownload;
+    // After the file transfer, whether it succeeded or not.
+    std::function<void(const QString& FileName)> OnAfterDownload;
+
+    // Runs one complete check. True only when a newer version was found and its file was
+    // downloaded completely. False at once, changing nothing, while a check runs.
+    bool CheckForAnUpdate();
+    // Stops a transfer under way at its next read; the check then ends with false.
+    void Abort();
+
+    // Results of the last check, taken from the page.
+    QString ProductName() const { return FFields.ProductName; }
+    QString ProductVersion() const { return FFields.ProductVersion; }
+    QString UpdateURL() const { return FFields.UpdateURL; }
+    QString ClientFileName() const { return FFields.ClientFileName; }
+    QString RedirectionURL() const { return FFields.RedirectionURL; }
+    QString Author() const { return FFields.Author; }
+    QString EMail() const { return FFields.EMail; }
+    QString RunParameters() const { return FFields.RunParameters; }
+    bool Active() const { return FActive; }
+
+private:
+    class Receiver;
+    class PageReceiver;
+    class FileReceiver;
+
+    bool ReadInfoPage();
+    // Fetches `address` into `receiver`; fires OnDownloadError on failure, except after Abort.
+    bool HttpTransfer(const QString& address, Receiver& receiver);
+    bool IsNewerVersion();
+    bool DownloadClientFile();
+    QString targetPath() const;
+    static void fire(const std::function<void()>& event);
+
+    bool FActive = false;
+    bool FAborting = false;
+    std::shared_ptr<TransferCancellation> FCancellation;
+    QStringList FInfo;
+    QString FFileName;
+    qint64 FFileSize = 0;
+    qint64 FDownloadedSize = 0;
+    TInfoPageFields FFields;
+};

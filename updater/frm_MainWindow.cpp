@@ -1,0 +1,207 @@
+#include "frm_MainWindow.h"
+
+#include "ApplicationFolders.h"
+#include "GuardedApplication.h"
+#include "UpdateReadyBroadcast.h"
+#include "VersionFile.h"
+#include "uUtils.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+
+namespace {
+
+// The window's text colour, 4276545 as the platform writes colours (blue in the high byte).
+constexpr int kTextColour = 4276545;
+
+QColor fromTColor(int colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+// "Gotham" 13 pixels high; Lato, embedded in the program, stands in for it.
+QFont windowFont() {
+    static const QString family = [] {
+        const int id =
+            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Lato-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    QFont font(family);
+    font.setPixelSize(13);
+    return font;
+}
+
+} // namespace
+
+Tform_MainWindow::Tform_MainWindow(const UpdaterSettings& settings, const QString& programFolder,
+                                   QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+    , LabelMessage(new QLabel(QStringLiteral("Vérification des mises à jour..."), this))
+    , ProgressBar(new QProgressBar(this))
+    , FProgramFolder(programFolder)
+    , FInfoForm(this) {
+    setWindowTitle(QStringLiteral("Tampileur - Mise à jour"));
+    setFixedSize(359, 103);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    colours.setColor(QPalette::WindowText, fromTColor(kTextColour));
+    setPalette(colours);
+    setFont(windowFont());
+    LabelMessage->move(16, 29);
+    LabelMessage->adjustSize();
+    ProgressBar->setGeometry(19, 56, 321, 4);
+    ProgressBar->setTextVisible(false);
+
+    // The engine as designed, in force until the settings below replace part of it: the
+    // fallback address, with a version any published one is compared with as text.
+    WebUpdate.ProductInfo.setURL(settings.updateFallbackInfoUrl);
+    WebUpdate.ProductInfo.Version = QStringLiteral("0.9");
+    WebUpdate.ProductInfo.VersionFormat = TVersionFormat::vfString;
+    WebUpdate.HTTPPort = 443;
+    WebUpdate.UpdateCredential = {settings.updateUserName, settings.updatePassword};
+    WebUpdate.UpdateCAFile = settings.updateCaFile;
+    WebUpdate.InfoWindow = &FInfoForm;
+    WebUpdate.ProcessMessages = [] {
+        QCoreApplication::processEvents();
+    };
+    WebUpdate.OnBeforeShowInfo = [this](bool& ShowInfo, bool& CheckForUpdate) {
+        WebUpdateBeforeShowInfo(ShowInfo, CheckForUpdate);
+    };
+    WebUpdate.OnUpdateAvailable = [this](const QString& ActualVersion, const QString& NewVersion,
+                                         bool& CanUpdate) {
+        WebUpdateUpdateAvailable(ActualVersion, NewVersion, CanUpdate);
+    };
+    WebUpdate.OnNoUpdateFound = [this] {
+        WebUpdateNoUpdateFound();
+    };
+    WebUpdate.OnClientFileExists = [this](QString& FileName, bool& Overwrite) {
+        WebUpdateClientFileExists(FileName, Overwrite);
+    };
+    WebUpdate.OnBeforeDownload = [this](const QString& FileName) {
+        WebUpdateBeforeDownload(FileName);
+    };
+    WebUpdate.OnDownload = [this](int Total, int Downloaded) {
+        WebUpdateDownload(Total, Downloaded);
+    };
+    WebUpdate.OnAfterDownload = [this](const QString& FileName) {
+        WebUpdateAfterDownload(FileName);
+    };
+    WebUpdate.OnDownloadError = [this] {
+        WebUpdateDownloadError();
+    };
+
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &Tform_MainWindow::Timer1Timer);
+    Timer1.start();
+    TimerClose.setInterval(2000);
+    connect(&TimerClose, &QTimer::timeout, this, &Tform_MainWindow::TimerCloseTimer);
+
+    TimerClose.stop();
+    setMarquee(true);
+    try {
+        const QString installed =
+            readInstalledVersion(ApplicationFolders(settings.sharedDocumentsFolder).versionFile());
+        WebUpdate.HTTPPort = 443;
+        WebUpdate.ProductInfo.setURL(settings.updateInfoUrl);
+        WebUpdate.ProductInfo.VersionFormat = TVersionFormat::vfStandard;
+        WebUpdate.ProductInfo.Version = installed;
+        WebUpdate.TargetFolder = QDir::cleanPath(programFolder);
+    } catch (const VersionFileError& error) {
+        // Start-up stops here; the check still runs on the first tick, as designed. The box
+        // comes once the window is on screen.
+        const QString message = QString::fromUtf8(error.what());
+        QMetaObject::invokeMethod(
+            this, [message] { GuardedApplication::handleException(VersionFileError(message)); },
+            Qt::QueuedConnection);
+    }
+}
+
+void Tform_MainWindow::closeEvent(QCloseEvent* event) {
+    if (FClosing)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Tform_MainWindow::Timer1Timer() {
+    // A tick during the check (the engine lets events run between reads) finds it busy.
+    WebUpdate.CheckForAnUpdate();
+    Timer1.stop();
+}
+
+void Tform_MainWindow::TimerCloseTimer() {
+    closeWindow();
+}
+
+void Tform_MainWindow::WebUpdateBeforeShowInfo(bool& ShowInfo, bool&) {
+    ShowInfo = false;
+}
+
+void Tform_MainWindow::WebUpdateUpdateAvailable(const QString&, const QString&, bool& CanUpdate) {
+    CanUpdate = true;
+    broadcastUpdateReady();
+}
+
+void Tform_MainWindow::WebUpdateNoUpdateFound() {
+    setMessage(QStringLiteral("Aucune mise à jour disponible."));
+    TimerClose.start();
+}
+
+void Tform_MainWindow::WebUpdateClientFileExists(QString&, bool& Overwrite) {
+    setMessage(QStringLiteral("Remplacement des fichiers..."));
+    Overwrite = true;
+}
+
+void Tform_MainWindow::WebUpdateBeforeDownload(const QString&) {
+    setMarquee(false);
+    setMessage(QStringLiteral("Téléchargement de la mise à jour..."));
+}
+
+void Tform_MainWindow::WebUpdateDownload(int Total, int Downloaded) {
+    ProgressBar->setMaximum(Total);
+    ProgressBar->setValue(Downloaded);
+}
+
+void Tform_MainWindow::WebUpdateAfterDownload(const QString&) {
+    setMarquee(true);
+    setMessage(QStringLiteral("Exécution de la mise à jour..."));
+    // From the program's own folder: a script found through the current folder could be
+    // anyone's.
+    QProcess::startDetached(QDir(FProgramFolder).filePath(QStringLiteral("update.sh")), {});
+    TimerClose.start();
+}
+
+void Tform_MainWindow::WebUpdateDownloadError() {
+    // A second report of the same failure comes while the window is already closing.
+    if (FClosing)
+        return;
+    TUtils::MessageDlg(QStringLiteral("Impossible de télécharger la mise à jour."), mtError,
+                       TMsgDlgButtons{mbOK}, {}, QStringLiteral("Erreur"));
+    closeWindow();
+}
+
+void Tform_MainWindow::setMessage(const QString& text) {
+    LabelMessage->setText(text);
+    LabelMessage->adjustSize();
+    // Painted at once: the engine may block on the network before events run again.
+    LabelMessage->repaint();
+}
+
+void Tform_MainWindow::setMarquee(bool marquee) {
+    if (marquee)
+        ProgressBar->setRange(0, 0);
+    else
+        ProgressBar->setRange(0, 100);
+}
+
+void Tform_MainWindow::closeWindow() {
+    FClosing = true;
+    close();
+}
