@@ -59,7 +59,11 @@ int main(int, char** argv) {
         return 1;
     }
 
-    TFormMain FormMain;
+    // The window hides in the notification area: closing the last window shown (help,
+    // about) must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Destroyed before the store: the window first ends the work it runs in the background.
+    TFormMain FormMain(*settings, *DBMain);
     FormMain.show();
     return application.exec();
 }
