@@ -142,6 +142,8 @@ void TFormMain::buildControls() {
 
     TimerGradientStop = new QTimer(this);
     TimerGradientStop->setObjectName(QStringLiteral("TimerGradientStop"));
+    // The waiting look comes back 6000 ms after the outcome, not within a coarse timer's 5 %.
+    TimerGradientStop->setTimerType(Qt::PreciseTimer);
     connect(TimerGradientStop, &QTimer::timeout, this, &TFormMain::TimerGradientStopTimer);
 
     TrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
