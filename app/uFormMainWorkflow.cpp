@@ -36,10 +36,10 @@ void TFormMain::HandleThreadMessage(TOmniMessageQueue&, const TOmniMessage& msg)
 
 void TFormMain::Validate(const QString& ATicket) {
     FIsValidating = true;
-    bool started = false;
+    // The request goes out first; the dialog is put up while it travels.
+    const bool started = startValidationTask(ATicket);
     try {
         JvProgressDialogValidate->Show();
-        started = startValidationTask(ATicket);
         if (FInputInterceptor != nullptr)
             FInputInterceptor->ClearBarCode();
     } catch (const std::exception& error) {

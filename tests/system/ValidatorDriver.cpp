@@ -3,12 +3,14 @@
 // object is made, so the program runs exactly as installed; the driver only posts barcodes the
 // way a scanner does and reports what the main window shows.
 //
-// Commands, one a line: "scan <barcode>", "click-refresh", "show", "options".
+// Commands, one a line: "scan <barcode>", "click-refresh", "menu <item's object name>",
+// "options".
 // Reports, one a line: "ready" once the main window is shown, "outcome <text>" whenever the
 // outcome text changes, "quota <text>" whenever the quota label changes, "options ..." on
 // demand.
 #include "BarcodeEvents.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QSocketNotifier>
@@ -64,6 +66,8 @@ private:
             postBarcode(command.mid(5));
         else if (command == QLatin1String("click-refresh") && window != nullptr)
             window->findChild<QToolButton*>(QStringLiteral("btnGetQuotas"))->click();
+        else if (command.startsWith(QLatin1String("menu ")) && window != nullptr)
+            window->findChild<QAction*>(command.mid(5))->trigger();
         else if (command == QLatin1String("options"))
             say(QStringLiteral("options platform=%1 reverse=%2 stylesheet=%3")
                     .arg(QGuiApplication::platformName())
