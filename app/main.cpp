@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "SingleInstanceGuard.h"
 #include "StartupMessages.h"
+#include "TerminationSignals.h"
 #include "uDBMain.h"
 #include "uFormMain.h"
 
@@ -59,7 +60,13 @@ int main(int, char** argv) {
         return 1;
     }
 
-    TFormMain FormMain;
+    // The end of the session ends the program as "&Quitter" does.
+    EndOnTerminationSignals([] { QCoreApplication::exit(0); });
+    // The window hides in the notification area: closing the last window shown (help,
+    // about) must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Destroyed before the store: the window first ends the work it runs in the background.
+    TFormMain FormMain(*settings, *DBMain);
     FormMain.show();
     return application.exec();
 }

@@ -1,4 +1,281 @@
 #include "uFormMain.h"
 
-TFormMain::TFormMain(QWidget* parent)
-    : QWidget(parent) {}
+#include "ApplicationFolders.h"
+#include "ExceptionLog.h"
+#include "GuardedApplication.h"
+#include "OmniMessageQueue.h"
+#include "ProgressDialog.h"
+#include "TGradient.h"
+#include "TampileurLook.h"
+#include "ValidationDisplay.h"
+#include "VersionFile.h"
+#include "VersionInfo.h"
+#include "uDBMain.h"
+#include "uTampileurMsg.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSerialPort>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kClientWidth = 444;
+constexpr int kClientHeight = 266;
+constexpr int kQueueCapacity = 1000;
+constexpr int kResetIntervalMs = 6000;
+constexpr TColor kFooterColour = 6579300;
+constexpr TColor kQuotaColour = 1918441;
+const QString kQuotaHint = QStringLiteral("Nombre de Validation restante");
+
+ServiceEndpoint endpointOf(const ValidatorSettings& settings) {
+    ServiceEndpoint endpoint;
+    endpoint.rootUrl = settings.serviceRootUrl;
+    endpoint.extraCaFile = settings.serviceCaFile;
+    return endpoint;
+}
+
+QLabel* pictureLabel(const QString& name, const QString& picture, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setPixmap(QPixmap(picture));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+void setTextColour(QWidget* widget, TColor colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, TampileurLook::ToQColor(colour));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TFormMain::TFormMain(const ValidatorSettings& settings, TDBMain& store, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint)
+    , FSettings(settings)
+    , FServices(store, endpointOf(settings)) {
+    setObjectName(QStringLiteral("FormMain"));
+    buildControls();
+    buildMenu();
+    FormCreate();
+}
+
+TFormMain::~TFormMain() {
+    // Nothing running in the background may outlive the client, the store or this window:
+    // the request under way ends at once, and the task with it.
+    FServices.Abandon();
+    FTasks.waitForDone();
+}
+
+void TFormMain::buildControls() {
+    // The caption stays empty: the caption-bar button carries the program's name.
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/tampileur.png")));
+    setFixedSize(kClientWidth, kClientHeight);
+    setFont(TampileurLook::Gotham(16));
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    Gradient1 = new TGradient(this);
+    Gradient1->setObjectName(QStringLiteral("Gradient1"));
+    Gradient1->setGeometry(0, 0, kClientWidth, 246);
+
+    Image1 = pictureLabel(QStringLiteral("Image1"), QStringLiteral(":/pictures/logo.png"), this);
+    Image1->setGeometry(196, 8, 52, 57);
+
+    LabelInfoMessage = new QLabel(this);
+    LabelInfoMessage->setObjectName(QStringLiteral("LabelInfoMessage"));
+    LabelInfoMessage->setGeometry(8, 184, 428, 41);
+    LabelInfoMessage->setAlignment(Qt::AlignCenter);
+    LabelInfoMessage->setTextFormat(Qt::PlainText);
+    LabelInfoMessage->setFont(TampileurLook::GothamBlack(19));
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(3, kClientHeight - 3 - 14, 438, 14);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setFont(TampileurLook::Gotham(11));
+    setTextColour(Label1, kFooterColour);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(8, 77, 428, 90);
+    GroupBox1->setAutoFillBackground(true);
+
+    Image2 =
+        pictureLabel(QStringLiteral("Image2"), QStringLiteral(":/pictures/quota.png"), GroupBox1);
+    Image2->setGeometry(17, 33, 24, 24);
+    Image2->setToolTip(kQuotaHint);
+
+    LabelQuotas = new QLabel(QStringLiteral("0"), GroupBox1);
+    LabelQuotas->setObjectName(QStringLiteral("LabelQuotas"));
+    LabelQuotas->move(47, 34);
+    LabelQuotas->setTextFormat(Qt::PlainText);
+    LabelQuotas->setFont(TampileurLook::GothamBlack(19));
+    setTextColour(LabelQuotas, kQuotaColour);
+    LabelQuotas->setToolTip(kQuotaHint);
+    LabelQuotas->adjustSize();
+
+    btnGetQuotas = new QToolButton(GroupBox1);
+    btnGetQuotas->setObjectName(QStringLiteral("btnGetQuotas"));
+    btnGetQuotas->setGeometry(272, 27, 145, 36);
+    btnGetQuotas->setText(QStringLiteral("Mettre à jour"));
+    btnGetQuotas->setToolTip(QStringLiteral("Cliquez pour mettre à jour votre quota"));
+    btnGetQuotas->setIcon(QIcon(QStringLiteral(":/pictures/menu/update.png")));
+    btnGetQuotas->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnGetQuotas->setAutoRaise(true);
+    connect(btnGetQuotas, &QToolButton::clicked, this, &TFormMain::btnGetQuotasClick);
+
+    TimerGradientStop = new QTimer(this);
+    TimerGradientStop->setObjectName(QStringLiteral("TimerGradientStop"));
+    // The waiting look comes back 6000 ms after the outcome, not within a coarse timer's 5 %.
+    TimerGradientStop->setTimerType(Qt::PreciseTimer);
+    connect(TimerGradientStop, &QTimer::timeout, this, &TFormMain::TimerGradientStopTimer);
+
+    TrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->setToolTip(GuardedApplication::title());
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick)
+                    TrayIcon1DblClick();
+            });
+
+    ComPort = new QSerialPort(this);
+    ComPort->setObjectName(QStringLiteral("ComPort"));
+
+    JvProgressDialogValidate = new TProgressDialog(QStringLiteral("Tampileur"),
+                                                   QStringLiteral("Validation en cours..."), this);
+    JvProgressDialogValidate->setObjectName(QStringLiteral("JvProgressDialogValidate"));
+
+    // Placed at the centre of the desktop when first shown.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFormMain::FormCreate() {
+    FDeviceIntercepted = false;
+    FResponseQueue = new TOmniMessageQueue(kQueueCapacity, this);
+    FResponseQueue->SetHandler([this](TOmniMessageQueue& sender, const TOmniMessage& msg) {
+        HandleThreadMessage(sender, msg);
+    });
+
+    // A failure here leaves the rest of this block undone (no scanner, no version file) and
+    // the window without a serial port, but the window still opens.
+    try {
+        // The scanner selection runs here, first: a known serial scanner's port, else the
+        // keyboard-style scanners through the raw-input interceptor.
+        WriteVersionFile();
+    } catch (const std::exception& error) {
+        ExceptionLog::logWithClass(error);
+        releaseComPort();
+    } catch (...) {
+        ExceptionLog::logWithClass(std::runtime_error("exception inconnue"));
+        releaseComPort();
+    }
+
+    qApp->installEventFilter(MsgReceiver());
+    FIsValidating = false;
+    applyLook(WaitingLook());
+    TimerGradientStop->stop();
+    TimerGradientStop->setInterval(kResetIntervalMs);
+    Label1->setText(QStringLiteral("© ") + QString::number(QDate::currentDate().year()) +
+                    QLatin1Char(' ') + FSettings.publisherName);
+}
+
+TMsgReceiver* TFormMain::MsgReceiver() {
+    if (FMsgReceiver == nullptr)
+        FMsgReceiver = new TMsgReceiver(
+            FResponseQueue, FInputInterceptor, [this] { TrayIcon1DblClick(); }, this);
+    return FMsgReceiver;
+}
+
+void TFormMain::WriteVersionFile() {
+    ::WriteVersionFile(ApplicationFolders(FSettings.sharedDocumentsFolder).versionFile(),
+                       GetFileVersion());
+}
+
+void TFormMain::releaseComPort() {
+    if (ComPort == nullptr)
+        return;
+    if (ComPort->isOpen())
+        ComPort->close();
+    delete ComPort;
+    ComPort = nullptr;
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Coming back from the notification area shows the window again; the set-up runs once.
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TFormMain::FormShow() {
+    setWindowState(Qt::WindowNoState);
+    FServices.CreateClient();
+    setQuotaText(QString::number(FServices.SqlGetQuota()));
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    // The window manager's close (the close button, Alt+F4, the window menu) only minimises;
+    // a close asked for by the program itself, as when the session ends, ends the program.
+    if (event->spontaneous()) {
+        event->ignore();
+        ApplicationEvents1Minimize();
+        return;
+    }
+    FormClose();
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void TFormMain::FormClose() {
+    releaseComPort();
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        ApplicationEvents1Minimize();
+}
+
+void TFormMain::ApplicationEvents1Minimize() {
+    // Without a notification area there would be no way back from it: then the window only
+    // minimises.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (!isMinimized())
+            showMinimized();
+        return;
+    }
+    TrayIcon1->show();
+    // Hidden once the minimise that brought us here is over.
+    QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+}
+
+void TFormMain::TrayIcon1DblClick() {
+    TrayIcon1->hide();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TFormMain::contextMenuEvent(QContextMenuEvent* event) {
+    JvPopupMenu1->popup(event->globalPos());
+}

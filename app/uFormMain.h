@@ -1,11 +1,125 @@
 #pragma once
 
-#include <QWidget>
+#include "InstallationSettings.h"
+#include "ValidationServices.h"
+#include "ValidationTask.h"
 
-// The validator's main window.
+#include <QPointer>
+#include <QThreadPool>
+#include <QWidget>
+#include <exception>
+
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QSerialPort;
+class QSystemTrayIcon;
+class QTimer;
+class QToolButton;
+class TDBMain;
+class TFormAboutBox;
+class TFormHelp;
+class TGradient;
+class TMsgReceiver;
+class TOmniMessageQueue;
+class TProgressDialog;
+class TftRawInputInterceptor;
+struct TOmniMessage;
+struct TOutcomeLook;
+
+// The validator's main window: the outcome of the last validation over a coloured panel, the
+// remaining quota and the button that refreshes it, and the popup menu. Its creation sets up the
+// barcode hand-off, the scanner and the version file. Closing it by the window manager hides it
+// in the notification area; only "&Quitter", the updater's signal and the end of the session end
+// the program.
+//
+// Validations run one at a time on a background task: the window shows the progress dialog,
+// the task checks the format, asks the service and stores the new quota, its display reaches
+// the window through the event loop, then the completion step closes the dialog and lets the
+// next barcode in. Destroying the window first abandons the request under way and waits for
+// the task, so no task outlives the window, the client or the store.
 class TFormMain : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TFormMain(QWidget* parent = nullptr);
+    // `store` must outlive the window.
+    TFormMain(const ValidatorSettings& settings, TDBMain& store, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The application's event filter, made on first use.
+    TMsgReceiver* MsgReceiver();
+    // The keyboard-style scanner interceptor; null when a serial scanner was found.
+    TftRawInputInterceptor* Interceptor() const { return FInputInterceptor; }
+    bool IsDeviceIntercepted() const { return FDeviceIntercepted; }
+    // The popup menu, shared by the window, the tray icon and the caption-bar button.
+    QMenu* PopupMenu() const { return JvPopupMenu1; }
+
+    // Starts the validation of a barcode; a validation is running from here until its
+    // completion step.
+    void Validate(const QString& ATicket);
+    bool IsValidating() const { return FIsValidating; }
+    // The quota refresh of the button "Mettre à jour".
+    void GetQuotas();
+    // The barcode queue's handler: a barcode is validated unless a validation runs.
+    void HandleThreadMessage(TOmniMessageQueue& sender, const TOmniMessage& msg);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void releaseComPort();
+    void ApplicationEvents1Minimize();
+    void TrayIcon1DblClick();
+    void WriteVersionFile();
+
+    bool startValidationTask(const QString& ticket);
+    void showOutcome(const TValidationResult& result);
+    void completeValidation(std::exception_ptr failure);
+    void refreshQuota();
+    void btnGetQuotasClick();
+    void TimerGradientStopTimer();
+    void applyLook(const TOutcomeLook& look);
+    void setQuotaText(const QString& text);
+
+    void pmHelpClick();
+    void pmAboutClick();
+    void pmCheckForUpdateClick();
+    void ppMenuTestConnectInternetClick();
+    void pmQuitClick();
+
+    const ValidatorSettings FSettings;
+    TValidationServices FServices;
+    // The validation tasks and the quota refresh's task.
+    QThreadPool FTasks;
+
+    QPointer<TFormAboutBox> FFormAboutBox;
+    QPointer<TFormHelp> FFormHelp;
+    TOmniMessageQueue* FResponseQueue = nullptr;
+    bool FDeviceIntercepted = false;
+    TftRawInputInterceptor* FInputInterceptor = nullptr;
+    TMsgReceiver* FMsgReceiver = nullptr;
+    bool FIsValidating = false;
+    bool FShown = false;
+
+    TGradient* Gradient1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* LabelInfoMessage = nullptr;
+    QLabel* Label1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* LabelQuotas = nullptr;
+    QToolButton* btnGetQuotas = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QTimer* TimerGradientStop = nullptr;
+    QSerialPort* ComPort = nullptr;
+    TProgressDialog* JvProgressDialogValidate = nullptr;
+    QMenu* JvPopupMenu1 = nullptr;
 };

@@ -35,6 +35,9 @@ public:
     // punctuation, as the platform's default handler writes it.
     static QString boxText(const QString& message);
 
+    // The application's title: it heads the error boxes and is the tray icon's tip.
+    static QString title() { return title_; }
+
 private:
     static QString title_;
 };

@@ -427,4 +427,27 @@ TEST_F(TampileurTest, CookiesLastForOneCall) {
     EXPECT_EQ(requests.at(2).header("Cookie"), std::nullopt);
 }
 
+TEST_F(TampileurTest, CancelledCallsEndAtOnceWithoutAnswerAndLaterOnesAreNotSent) {
+    OperatorService service(partnerAccount());
+    CannedAnswer slow;
+    slow.body = R"({"status":"ok","quota":3})";
+    slow.delayBeforeSeconds = 10;
+    service.queueAnswer(slow);
+    const auto client = clientFor(endpointOf(service));
+
+    QString answer = QStringLiteral("none yet");
+    std::thread call([&] { answer = client->Validate(kTicket); });
+    while (service.receivedRequests().isEmpty())
+        std::this_thread::sleep_for(50ms);
+    const auto cancelled = std::chrono::steady_clock::now();
+    client->CancelCalls();
+    call.join();
+
+    // Well before the answer was due.
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s);
+    EXPECT_TRUE(answer.isEmpty());
+    EXPECT_EQ(client->GetQuotas(), 0);
+    EXPECT_EQ(service.receivedRequests().size(), 1);
+}
+
 } // namespace

@@ -84,6 +84,18 @@ expect_refusal() { # <expected text in the error>
     grep -qF "$1" "$work/validator.err" || fail "error does not mention '$1': $(cat "$work/validator.err")"
 }
 
+# Every file of the first copy (log, version file, store) and the lock, with their content.
+first_copy_files() {
+    find "$shared" "$XDG_RUNTIME_DIR" -type f -print0 | sort -z | xargs -0 sha256sum
+    stat -c '%i %n' "$XDG_RUNTIME_DIR/PROGRAM_TIRVO_TAMPILEUR.lock"
+}
+
+# A refused start-up leaves no trace: no log folder, no version file.
+nothing_else_ran() {
+    [ ! -e "$shared/Astrelin/Tampileur/Logs" ] || fail "the refused start-up made the log folder"
+    [ ! -e "$shared/Astrelin/Tampileur/version.txt" ] || fail "the refused start-up wrote the version file"
+}
+
 case $case_name in
 second_copy_refused)
     write_settings abc123xyz
@@ -91,16 +103,23 @@ second_copy_refused)
     start_validator "$work/first.err"
     first=$pid
     [ -n "$(window_of "$first")" ] || fail "the first copy shows no window"
+    lock=$XDG_RUNTIME_DIR/PROGRAM_TIRVO_TAMPILEUR.lock
+    before=$(first_copy_files)
 
     start_validator "$work/second.err"
     second=$pid
     box=$(window_of "$second" Avertissement) || fail "no warning box"
     [ -n "$box" ] || fail "no warning box"
-    [ -z "$(ls -A "$logs")" ] || fail "the second copy wrote to the log: $(ls "$logs")"
+    # Its text and its one button "Annuler": main_window_test's StartupMessages suite.
     press "$box" Escape
     wait_for_exit "$second"
     [ "$code" -eq 0 ] || fail "the second copy ended with exit code $code"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    [ "$(first_copy_files)" = "$before" ] || fail "the second copy touched the first's files:
+$before
+---
+$(first_copy_files)"
+    flock -n "$lock" true && fail "the second copy released the first's lock"
 
     kill -9 "$first"
     wait "$first" 2>/dev/null || true
@@ -125,6 +144,12 @@ wrong_store_password)
 store_password_missing)
     write_settings ""
     expect_refusal "StorePassword"
+    nothing_else_ran
+    ;;
+settings_file_unreadable)
+    printf '[General]\nServiceRootURL https://127.0.0.1:9\n' >"$XDG_CONFIG_HOME/Astrelin/tampileur.ini"
+    expect_refusal "tampileur.ini"
+    nothing_else_ran
     ;;
 *)
     fail "unknown case $case_name"

@@ -50,6 +50,10 @@ std::shared_ptr<const ServiceRequest> TTampileur::Request() const {
     return FRequest;
 }
 
+void TTampileur::CancelCalls() {
+    FCancellation.cancel();
+}
+
 ServiceAnswer TTampileur::send(ServiceRequest request) {
     // This call keeps its own reference, so a call from another thread that replaces Request
     // meanwhile cannot release it under our feet.
@@ -61,7 +65,7 @@ ServiceAnswer TTampileur::send(ServiceRequest request) {
     try {
         const std::optional<HttpAnswer> answer =
             FTransfer.perform(CurlTransfer::Method::Post, current->url, current->headers,
-                              BasicCredentials{FUsername, FPassword});
+                              BasicCredentials{FUsername, FPassword}, &FCancellation);
         if (!answer)
             return {};
         return ServiceAnswer::read(answer->body, answer->contentType);

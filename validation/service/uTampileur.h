@@ -27,6 +27,10 @@ public:
     QString Validate(const QString& ATicket);
     // The request of the last call; none before the first call.
     std::shared_ptr<const ServiceRequest> Request() const;
+    // Ends the calls under way within a fraction of a second and makes every later call fail
+    // at once; both then give the empty result of a call without an answer. For a program
+    // that is ending: safe from any thread, not undone.
+    void CancelCalls();
 
 private:
     ServiceAnswer send(ServiceRequest request);
@@ -36,6 +40,7 @@ private:
     TDBMain& FStore;
     const QString FRootUrl;
     const CurlTransfer FTransfer;
+    TransferCancellation FCancellation;
 
     mutable std::mutex FRequestMutex;
     std::shared_ptr<const ServiceRequest> FRequest;

@@ -1,0 +1,29 @@
+#include "TGradient.h"
+
+#include "TampileurLook.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+TGradient::TGradient(QWidget* parent)
+    : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TGradient::SetColorBegin(TColor color) {
+    colorBegin_ = color;
+    update();
+}
+
+void TGradient::SetColorEnd(TColor color) {
+    colorEnd_ = color;
+    update();
+}
+
+void TGradient::paintEvent(QPaintEvent*) {
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, TampileurLook::ToQColor(colorBegin_));
+    gradient.setColorAt(1, TampileurLook::ToQColor(colorEnd_));
+    QPainter painter(this);
+    painter.fillRect(rect(), gradient);
+}

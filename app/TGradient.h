@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ValidationDisplay.h"
+
+#include <QWidget>
+
+// A panel filled with a vertical gradient from ColorBegin (top) to ColorEnd (bottom), without
+// a border.
+class TGradient : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TGradient(QWidget* parent);
+
+    TColor ColorBegin() const { return colorBegin_; }
+    TColor ColorEnd() const { return colorEnd_; }
+    void SetColorBegin(TColor color);
+    void SetColorEnd(TColor color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TColor colorBegin_ = 16777215;
+    TColor colorEnd_ = 16777215;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ValidationDisplay.h"
+
+#include <QColor>
+#include <QFont>
+
+// The validator's colours and fonts. Colours are given as the platform's colour integers (blue
+// in the high byte) and converted here only. The named fonts are replaced by free ones embedded
+// in the program's resources, so the windows look the same on every machine: Lato for "Gotham"
+// and "Tahoma", Lato Black for "Gotham Black".
+namespace TampileurLook {
+
+QColor ToQColor(TColor color);
+
+QFont Gotham(int pixelSize);
+QFont GothamBlack(int pixelSize);
+QFont Tahoma(int pixelSize);
+
+} // namespace TampileurLook

@@ -1,0 +1,86 @@
+// The main window's popup menu and its five commands.
+#include "uFormAboutBox.h"
+#include "uFormHelp.h"
+#include "uFormMain.h"
+#include "uUtils.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QSystemTrayIcon>
+
+void TFormMain::buildMenu() {
+    JvPopupMenu1 = new QMenu(this);
+    JvPopupMenu1->setObjectName(QStringLiteral("JvPopupMenu1"));
+    const auto addItem = [this](const char* name, const QString& caption, const QString& picture,
+                                void (TFormMain::*handler)()) {
+        QAction* item = JvPopupMenu1->addAction(
+            QIcon(QStringLiteral(":/pictures/menu/%1.png").arg(picture)), caption);
+        item->setObjectName(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, handler);
+        return item;
+    };
+    addItem("Aide1", QStringLiteral("&Aide"), QStringLiteral("help"), &TFormMain::pmHelpClick);
+    addItem("Apropos1", QStringLiteral("A &propos"), QStringLiteral("user_go"),
+            &TFormMain::pmAboutClick);
+    JvPopupMenu1->addSeparator();
+    addItem("Vrifierlesmisesjour1", QStringLiteral("Vérifier les mises à jour"),
+            QStringLiteral("brick_add"), &TFormMain::pmCheckForUpdateClick);
+    JvPopupMenu1->addSeparator();
+    QAction* testConnection =
+        addItem("esterlaconnexionInternet1", QStringLiteral("&Tester la connexion Internet"),
+                QStringLiteral("update"), &TFormMain::ppMenuTestConnectInternetClick);
+    // The menu's default item, shown in bold.
+    QFont bold = testConnection->font();
+    bold.setBold(true);
+    testConnection->setFont(bold);
+    JvPopupMenu1->setDefaultAction(testConnection);
+    JvPopupMenu1->addSeparator();
+    addItem("Quitter1", QStringLiteral("&Quitter"), QStringLiteral("door_out"),
+            &TFormMain::pmQuitClick);
+
+    TrayIcon1->setContextMenu(JvPopupMenu1);
+}
+
+void TFormMain::pmHelpClick() {
+    FFormHelp = new TFormHelp(this);
+    FFormHelp->show();
+}
+
+void TFormMain::pmAboutClick() {
+    FFormAboutBox = new TFormAboutBox(FSettings.publisherName, this);
+    FFormAboutBox->ImageClose()->setVisible(true);
+    FFormAboutBox->show();
+}
+
+void TFormMain::pmCheckForUpdateClick() {
+    // The updater next to this program, never one found through the current folder. When it
+    // cannot be started nothing is shown; it ends this program itself when it finds an update.
+    QProcess::startDetached(QCoreApplication::applicationDirPath() + QStringLiteral("/updater"),
+                            {});
+}
+
+void TFormMain::ppMenuTestConnectInternetClick() {
+    const QStringList close{QStringLiteral("fermer")};
+    if (!TUtils::IsInternetConnected()) {
+        TUtils::MessageDlg(
+            QStringLiteral("Le test a échoué, veuillez vérifier votre connexion internet."),
+            mtError, TMsgDlgButtons{mbOK}, close, QStringLiteral("Erreur"));
+        return;
+    }
+    TUtils::MessageDlg(QStringLiteral("Votre connexion internet fonctionne normalement."),
+                       mtInformation, TMsgDlgButtons{mbOK}, close, QStringLiteral("Info"));
+    if (TUtils::TestGetUrl(FSettings.serviceRootUrl, FSettings.serviceCaFile)) {
+        TUtils::MessageDlg(
+            QStringLiteral("Nos serveurs sont joignables. Tout est opérationel pour Valider."),
+            mtInformation, TMsgDlgButtons{mbOK}, close, QStringLiteral("Info"));
+    } else {
+        TUtils::MessageDlg(
+            QStringLiteral("Impossible de joindre nos serveurs. Veuillez recommencer plus tard."),
+            mtWarning, TMsgDlgButtons{mbOK}, close, QStringLiteral("Erreur"));
+    }
+}
+
+void TFormMain::pmQuitClick() {
+    QCoreApplication::exit(0);
+}

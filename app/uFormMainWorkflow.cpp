@@ -1,0 +1,143 @@
+// The validation workflow of the main window: starting a validation, its displays and its
+// completion step, the reset timer, the quota refresh and the barcode queue's handler.
+#include "ExceptionLog.h"
+#include "OmniMessageQueue.h"
+#include "ProgressDialog.h"
+#include "TGradient.h"
+#include "TampileurLook.h"
+#include "ValidationDisplay.h"
+#include "ftRawInputInterceptor.h"
+#include "uFormMain.h"
+#include "uTampileurMsg.h"
+#include "uUtils.h"
+
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QToolButton>
+#include <QtConcurrent>
+#include <memory>
+
+void TFormMain::HandleThreadMessage(TOmniMessageQueue&, const TOmniMessage& msg) {
+    if (msg.MsgID != MSG_BARCODE)
+        return;
+    // A barcode that arrives during a validation is dropped: the operator scans it again.
+    if (!FIsValidating) {
+        try {
+            Validate(msg.MsgData);
+        } catch (...) {
+            // Validate logs what it catches itself; nothing else is reported.
+        }
+    }
+    if (FInputInterceptor != nullptr)
+        FInputInterceptor->ClearBarCode();
+}
+
+void TFormMain::Validate(const QString& ATicket) {
+    FIsValidating = true;
+    // The request goes out first; the dialog is put up while it travels.
+    const bool started = startValidationTask(ATicket);
+    try {
+        JvProgressDialogValidate->Show();
+        if (FInputInterceptor != nullptr)
+            FInputInterceptor->ClearBarCode();
+    } catch (const std::exception& error) {
+        ExceptionLog::logMessage(error);
+    }
+    // A validation that could not start ends here, so that the next barcode is taken.
+    if (!started)
+        completeValidation(nullptr);
+}
+
+bool TFormMain::startValidationTask(const QString& ticket) {
+    try {
+        // Kept alive by the task and by its completion step.
+        const auto failure = std::make_shared<std::exception_ptr>();
+        auto* watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, failure] {
+            watcher->deleteLater();
+            completeValidation(*failure);
+        });
+        watcher->setFuture(QtConcurrent::run(&FTasks, [this, ticket, failure] {
+            try {
+                const std::optional<TValidationResult> result =
+                    RunValidation(ticket, FServices, &TUtils::IsInternetConnected);
+                // Queued before the task ends, so it runs before the completion step.
+                if (result) {
+                    QMetaObject::invokeMethod(
+                        this, [this, display = *result] { showOutcome(display); },
+                        Qt::QueuedConnection);
+                }
+            } catch (...) {
+                *failure = std::current_exception();
+            }
+        }));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TFormMain::showOutcome(const TValidationResult& result) {
+    if (result.display == TValidationDisplay::Validated) {
+        setQuotaText(result.answerQuota != 0 ? QString::number(FServices.SqlGetQuota())
+                                             : QuotaLabelText(0));
+    }
+    // An outcome shown while another is still on screen does not push the reset back.
+    if (!TimerGradientStop->isActive())
+        TimerGradientStop->start();
+    applyLook(LookOf(result.display));
+}
+
+void TFormMain::completeValidation(std::exception_ptr failure) {
+    JvProgressDialogValidate->hide();
+    btnGetQuotas->setEnabled(true);
+    FIsValidating = false;
+    // What went wrong in the task reaches the application's exception handler now.
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TFormMain::TimerGradientStopTimer() {
+    applyLook(WaitingLook());
+    TimerGradientStop->stop();
+}
+
+void TFormMain::applyLook(const TOutcomeLook& look) {
+    QPalette palette = LabelInfoMessage->palette();
+    palette.setColor(QPalette::WindowText, TampileurLook::ToQColor(look.textColor));
+    LabelInfoMessage->setPalette(palette);
+    LabelInfoMessage->setText(look.text);
+    Gradient1->SetColorBegin(look.colorBegin);
+    Gradient1->SetColorEnd(look.colorEnd);
+}
+
+void TFormMain::setQuotaText(const QString& text) {
+    LabelQuotas->setText(text);
+    LabelQuotas->adjustSize();
+}
+
+void TFormMain::btnGetQuotasClick() {
+    GetQuotas();
+}
+
+void TFormMain::GetQuotas() {
+    btnGetQuotas->setEnabled(false);
+    try {
+        // The task only hands the refresh back to the main thread, where the request runs.
+        FTasks.start([this] {
+            QMetaObject::invokeMethod(this, &TFormMain::refreshQuota, Qt::QueuedConnection);
+        });
+    } catch (...) {
+        btnGetQuotas->setEnabled(true);
+    }
+}
+
+void TFormMain::refreshQuota() {
+    // The button comes back also when the store or the answer fails.
+    const auto enableButton = qScopeGuard([this] { btnGetQuotas->setEnabled(true); });
+    const int LQuotas = FServices.GetQuotas();
+    FServices.SqlUpdateQuota(LQuotas);
+    setQuotaText(QuotaLabelText(LQuotas));
+}

@@ -1,0 +1,71 @@
+// The main window on a machine without a network connection: run inside a network namespace
+// with only loopback (unshare -n) by offline_window_test, it does what its argument says and
+// prints what the window showed, one fact a line.
+//   offline_window validate | refresh | connection-test
+#include "TGradient.h"
+#include "TestEnvironment.h"
+#include "TestStore.h"
+#include "WindowTesting.h"
+#include "uDBMain.h"
+#include "uFormMain.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line) {
+    std::puts(line.toUtf8().constData());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const QString scenario = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+
+    TestEnvironment environment;
+    TestStore::write(environment.storePath());
+    TDBMain store(environment.storePath(), TestStore::kPassword);
+    ValidatorSettings settings;
+    settings.serviceRootUrl = QStringLiteral("https://127.0.0.1:9");
+    settings.storePassword = TestStore::kPassword;
+    settings.publisherName = QStringLiteral("Astrelin");
+    settings.sharedDocumentsFolder = environment.sharedDocuments();
+    TFormMain window(settings, store);
+    window.show();
+    auto* outcome = window.findChild<QLabel*>(QStringLiteral("LabelInfoMessage"));
+    auto* quota = window.findChild<QLabel*>(QStringLiteral("LabelQuotas"));
+    auto* button = window.findChild<QToolButton*>(QStringLiteral("btnGetQuotas"));
+
+    if (scenario == QLatin1String("validate")) {
+        window.Validate(ticketNumber(1));
+        if (!waitUntil([&] { return !window.IsValidating(); }))
+            return 2;
+        say(QStringLiteral("outcome ") + outcome->text());
+        const QColor text = outcome->palette().color(QPalette::WindowText);
+        say(QStringLiteral("text colour ") + text.name());
+        const auto* gradient = window.findChild<TGradient*>(QStringLiteral("Gradient1"));
+        say(QStringLiteral("gradient %1 %2").arg(gradient->ColorBegin()).arg(gradient->ColorEnd()));
+    } else if (scenario == QLatin1String("refresh")) {
+        button->click();
+        if (!waitUntil([&] { return button->isEnabled(); }))
+            return 2;
+        say(QStringLiteral("quota ") + quota->text());
+        say(QStringLiteral("stored ") + QString::number(store.SqlGetQuota()));
+    } else if (scenario == QLatin1String("connection-test")) {
+        MessageBoxes boxes;
+        window.PopupMenu()
+            ->findChild<QAction*>(QStringLiteral("esterlaconnexionInternet1"))
+            ->trigger();
+        for (const SeenBox& box : boxes.seen())
+            say(QStringLiteral("box %1|%2|%3").arg(box.title, box.text, box.buttons.join(u',')));
+    } else {
+        return 3;
+    }
+    return 0;
+}

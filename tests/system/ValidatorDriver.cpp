@@ -1,0 +1,117 @@
+// Built into `tampileur-driven`: the validator's own main with a driver that a test or a demo
+// talks to through standard input and output. It is registered to start when the application
+// object is made, so the program runs exactly as installed; the driver only posts barcodes the
+// way a scanner does and reports what the main window shows.
+//
+// Commands, one a line: "scan <barcode>", "click-refresh", "menu <item's object name>",
+// "options".
+// Reports, one a line: "ready" once the main window is shown, "outcome <text>" whenever the
+// outcome text changes, "quota <text>" whenever the quota label changes, "options ..." on
+// demand.
+#include "BarcodeEvents.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+class Driver : public QObject {
+public:
+    explicit Driver(QObject* parent)
+        : QObject(parent)
+        , input_(STDIN_FILENO, QSocketNotifier::Read, this) {
+        connect(&input_, &QSocketNotifier::activated, this, &Driver::readCommand);
+        connect(&watch_, &QTimer::timeout, this, &Driver::report);
+        watch_.start(10);
+    }
+
+private:
+    static void say(const QString& line) {
+        std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
+
+    static QWidget* mainWindow() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("FormMain"))
+                return widget;
+        }
+        return nullptr;
+    }
+
+    void readCommand() {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            input_.setEnabled(false);
+            return;
+        }
+        pending_ += QByteArray(buffer, static_cast<int>(count));
+        for (qsizetype end = pending_.indexOf('\n'); end >= 0; end = pending_.indexOf('\n')) {
+            run(QString::fromUtf8(pending_.left(end)));
+            pending_.remove(0, end + 1);
+        }
+    }
+
+    void run(const QString& command) {
+        QWidget* window = mainWindow();
+        if (command.startsWith(QLatin1String("scan ")))
+            postBarcode(command.mid(5));
+        else if (command == QLatin1String("click-refresh") && window != nullptr)
+            window->findChild<QToolButton*>(QStringLiteral("btnGetQuotas"))->click();
+        else if (command.startsWith(QLatin1String("menu ")) && window != nullptr)
+            window->findChild<QAction*>(command.mid(5))->trigger();
+        else if (command == QLatin1String("options"))
+            say(QStringLiteral("options platform=%1 reverse=%2 stylesheet=%3")
+                    .arg(QGuiApplication::platformName())
+                    .arg(QGuiApplication::layoutDirection() == Qt::RightToLeft ? 1 : 0)
+                    .arg(qApp->styleSheet().isEmpty() ? 0 : 1));
+    }
+
+    void report() {
+        QWidget* window = mainWindow();
+        if (window == nullptr || !window->isVisible())
+            return;
+        if (!ready_) {
+            ready_ = true;
+            say(QStringLiteral("ready"));
+        }
+        reportChange(window, QStringLiteral("LabelInfoMessage"), QStringLiteral("outcome"),
+                     outcome_);
+        reportChange(window, QStringLiteral("LabelQuotas"), QStringLiteral("quota"), quota_);
+    }
+
+    static void reportChange(QWidget* window, const QString& label, const QString& name,
+                             QString& last) {
+        const QString text = window->findChild<QLabel*>(label)->text();
+        if (text != last) {
+            last = text;
+            say(name + QLatin1Char(' ') + text);
+        }
+    }
+
+    QSocketNotifier input_;
+    QTimer watch_;
+    QByteArray pending_;
+    bool ready_ = false;
+    QString outcome_;
+    QString quota_;
+};
+
+void startDriver() {
+    new Driver(QCoreApplication::instance());
+}
+
+const bool registered = [] {
+    qAddPreRoutine(startDriver);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "OperatorService.h"
+#include "SessionBus.h"
+#include "TestEnvironment.h"
+#include "TestStore.h"
+#include "UpdateReadySignal.h"
+#include "uDBMain.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 120000;
+const QString kTicket = QStringLiteral("a1234560+0ABCDEF5x");
+
+// The validator as installed, with its driver (tampileur-driven): started in the test's
+// private session and on a private session bus, talked to through the driver.
+class DrivenValidator {
+public:
+    DrivenValidator(const SessionBus& bus, const QStringList& arguments = {},
+                    const QString& program = QStringLiteral(TAMPILEUR_DRIVEN)) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(program, arguments);
+    }
+    ~DrivenValidator() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kWaitMs);
+        }
+    }
+
+    void say(const QByteArray& command) {
+        process_.write(command + '\n');
+        process_.waitForBytesWritten(kWaitMs);
+    }
+
+    // Waits for the driver to report this line; every line it reported is kept.
+    bool waitForLine(const QString& expected) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!lines_.contains(expected)) {
+            if (clock.elapsed() > kWaitMs || process_.state() == QProcess::NotRunning)
+                return false;
+            process_.waitForReadyRead(100);
+            while (process_.canReadLine())
+                lines_.append(QString::fromUtf8(process_.readLine()).chopped(1));
+        }
+        return true;
+    }
+    const QStringList& lines() const { return lines_; }
+
+    bool waitForEnd() { return process_.waitForFinished(kWaitMs); }
+    int exitCode() const { return process_.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
+    QByteArray errors() { return process_.readAllStandardError(); }
+    qint64 pid() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+    QStringList lines_;
+};
+
+class ValidatorProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        OperatorService::Options account;
+        account.user = QStringLiteral("partner");
+        account.password = QStringLiteral("service-secret");
+        service = std::make_unique<OperatorService>(account);
+        TestStore::write(environment.storePath());
+        environment.writeSettings({{"ServiceRootURL", service->rootUrl()},
+                                   {"ServiceCAFile", service->caFile()},
+                                   {"StorePassword", TestStore::kPassword},
+                                   {"PublisherName", "Astrelin"}});
+    }
+
+    int storedQuota() const {
+        return TDBMain(environment.storePath(), TestStore::kPassword).SqlGetQuota();
+    }
+    QString versionFile() const {
+        return environment.sharedDocuments() + QStringLiteral("/Astrelin/Tampileur/version.txt");
+    }
+    QByteArray versionFileContent() const {
+        QFile file(versionFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    void sendUpdateReady() {
+        bus.emitSignal(QString::fromLatin1(UpdateReadySignal::kPath),
+                       QString::fromLatin1(UpdateReadySignal::kInterface),
+                       QString::fromLatin1(UpdateReadySignal::kMember));
+    }
+    // Waits until the service has received a validation request.
+    bool waitForRequest() {
+        QElapsedTimer clock;
+        clock.start();
+        while (service->receivedRequests().isEmpty()) {
+            if (clock.elapsed() > kWaitMs)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    TestEnvironment environment;
+    SessionBus bus;
+    std::unique_ptr<OperatorService> service;
+};
+
+TEST_F(ValidatorProcessTest, ABarcodeGoesThroughTheServiceToItsOutcome) {
+    DrivenValidator validator(bus);
+    ASSERT_TRUE(validator.waitForLine("ready")) << validator.errors().constData();
+    ASSERT_TRUE(validator.waitForLine("quota 12"));
+    EXPECT_TRUE(validator.waitForLine("outcome En attente d'un ticket"));
+
+    validator.say("scan " + kTicket.toUtf8());
+    ASSERT_TRUE(validator.waitForLine("outcome Le ticket a été validé avec succés"))
+        << validator.lines().join('\n').toStdString();
+    ASSERT_TRUE(validator.waitForLine("quota 24"));
+    EXPECT_EQ(storedQuota(), 24);
+
+    // The same ticket again: the service refuses it.
+    validator.say("scan " + kTicket.toUtf8());
+    ASSERT_TRUE(validator.waitForLine("outcome Ce ticket a déja été validé"));
+    sendUpdateReady();
+    ASSERT_TRUE(validator.waitForEnd());
+}
+
+TEST_F(ValidatorProcessTest, TheUpdatersSignalEndsTheProgramAtOnceInTheMiddleOfAValidation) {
+    CannedAnswer slow;
+    slow.body = R"({"status":"ok","quota":3})";
+    slow.delayBeforeSeconds = 10;
+    service->queueAnswer(slow);
+    DrivenValidator validator(bus);
+    ASSERT_TRUE(validator.waitForLine("ready")) << validator.errors().constData();
+    validator.say("scan " + kTicket.toUtf8());
+    ASSERT_TRUE(waitForRequest());
+
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    sendUpdateReady();
+    ASSERT_TRUE(validator.waitForEnd());
+    const qint64 endedAfter = sinceSignal.elapsed();
+    RecordProperty("EndedAfterMs", QString::number(endedAfter).toStdString());
+    // Well before the service's answer was due.
+    EXPECT_LT(endedAfter, 8000);
+    EXPECT_EQ(validator.exitStatus(), QProcess::NormalExit) << validator.errors().constData();
+    EXPECT_EQ(validator.exitCode(), 0);
+    EXPECT_FALSE(validator.lines().contains("outcome Le ticket a été validé avec succés"));
+    EXPECT_EQ(storedQuota(), 12);
+}
+
+TEST_F(ValidatorProcessTest, TheEndOfTheSessionEndsTheProgramInOrderDuringAValidation) {
+    CannedAnswer slow;
+    slow.body = R"({"status":"ok","quota":3})";
+    slow.delayBeforeSeconds = 10;
+    service->queueAnswer(slow);
+    DrivenValidator validator(bus);
+    ASSERT_TRUE(validator.waitForLine("ready")) << validator.errors().constData();
+    validator.say("scan " + kTicket.toUtf8());
+    ASSERT_TRUE(waitForRequest());
+
+    ::kill(static_cast<pid_t>(validator.pid()), SIGTERM);
+    ASSERT_TRUE(validator.waitForEnd());
+    EXPECT_EQ(validator.exitStatus(), QProcess::NormalExit) << validator.errors().constData();
+    EXPECT_EQ(validator.exitCode(), 0);
+    EXPECT_EQ(storedQuota(), 12);
+}
+
+TEST_F(ValidatorProcessTest, RewritesTheVersionFileAtEveryStart) {
+    for (const QByteArray& before : {QByteArray("0.9.9.9\r\nold content\r\n"), QByteArray()}) {
+        QFile old(versionFile());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(before);
+        old.close();
+
+        DrivenValidator validator(bus);
+        ASSERT_TRUE(validator.waitForLine("ready")) << validator.errors().constData();
+        EXPECT_EQ(versionFileContent(), QByteArray("1.0.8.0\r\n"));
+        sendUpdateReady();
+        ASSERT_TRUE(validator.waitForEnd());
+    }
+}
+
+TEST_F(ValidatorProcessTest, TakesNoQtOptionsFromTheCommandLine) {
+    QTemporaryFile styleSheet;
+    ASSERT_TRUE(styleSheet.open());
+    styleSheet.write("QWidget { background: red; }");
+    styleSheet.close();
+    const QStringList options{QStringLiteral("-platform"), QStringLiteral("nosuchplatform"),
+                              QStringLiteral("-reverse"), QStringLiteral("-stylesheet"),
+                              styleSheet.fileName()};
+
+    DrivenValidator driven(bus, options);
+    ASSERT_TRUE(driven.waitForLine("ready")) << driven.errors().constData();
+    driven.say("options");
+    EXPECT_TRUE(driven.waitForLine("options platform=offscreen reverse=0 stylesheet=0"))
+        << driven.lines().join('\n').toStdString();
+    sendUpdateReady();
+    ASSERT_TRUE(driven.waitForEnd());
+
+    // The program itself starts with them and runs until the updater's signal.
+    QFile::remove(versionFile());
+    DrivenValidator installed(bus, options, QStringLiteral(TAMPILEUR));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(versionFile()) && clock.elapsed() < kWaitMs)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(versionFile())) << installed.errors().constData();
+    sendUpdateReady();
+    ASSERT_TRUE(installed.waitForEnd());
+    EXPECT_EQ(installed.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(installed.exitCode(), 0) << installed.errors().constData();
+}
+
+} // namespace

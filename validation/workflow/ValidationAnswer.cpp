@@ -1,0 +1,28 @@
+#include "ValidationAnswer.h"
+
+#include "ServiceAnswer.h"
+
+#include <nlohmann/json.hpp>
+
+InvalidAnswerError::InvalidAnswerError()
+    : std::runtime_error("La réponse du service n'est pas un objet JSON.") {}
+
+TValidationAnswer TValidationAnswer::read(const QString& answer) {
+    const QByteArray text = answer.toUtf8();
+    const nlohmann::json document =
+        nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    if (!document.is_object())
+        throw InvalidAnswerError();
+
+    const auto status = document.find("status");
+    if (status == document.end() || !status->is_string())
+        return {};
+    if (*status == "ok") {
+        // The quota as the client reads it from every answer of the service.
+        return {TValidationDisplay::Validated,
+                ServiceAnswer::read(text, QByteArrayLiteral("application/json")).quota()};
+    }
+    if (*status == "error")
+        return {TValidationDisplay::AlreadyValidated, 0};
+    return {};
+}
