@@ -6,6 +6,7 @@
 #include "SingleInstanceGuard.h"
 #include "StartupMessages.h"
 #include "TerminationSignals.h"
+#include "uAppButton.h"
 #include "uDBMain.h"
 #include "uFormMain.h"
 
@@ -67,6 +68,12 @@ int main(int, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // Destroyed before the store: the window first ends the work it runs in the background.
     TFormMain FormMain(*settings, *DBMain);
+    // The caption-bar button, owned by the main window: its menu, then its name and colour.
+    auto* AppButton = new TAppButton(&FormMain);
+    FormMain.setAppButton(AppButton);
+    AppButton->setDropDownMenu(FormMain.PopupMenu());
+    AppButton->setCaption(QStringLiteral("Tampileur"));
+    AppButton->setColor(7621411);
     FormMain.show();
     return application.exec();
 }

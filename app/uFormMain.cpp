@@ -2,9 +2,12 @@
 
 #include "ApplicationFolders.h"
 #include "ExceptionLog.h"
+#include "ForegroundWindow.h"
 #include "GuardedApplication.h"
+#include "Log.h"
 #include "OmniMessageQueue.h"
 #include "ProgressDialog.h"
+#include "ScannerSelection.h"
 #include "TGradient.h"
 #include "TampileurLook.h"
 #include "ValidationDisplay.h"
@@ -20,7 +23,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
-#include <QSerialPort>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -155,9 +157,6 @@ void TFormMain::buildControls() {
                     TrayIcon1DblClick();
             });
 
-    ComPort = new QSerialPort(this);
-    ComPort->setObjectName(QStringLiteral("ComPort"));
-
     JvProgressDialogValidate = new TProgressDialog(QStringLiteral("Tampileur"),
                                                    QStringLiteral("Validation en cours..."), this);
     JvProgressDialogValidate->setObjectName(QStringLiteral("JvProgressDialogValidate"));
@@ -168,7 +167,7 @@ void TFormMain::buildControls() {
 }
 
 void TFormMain::FormCreate() {
-    FDeviceIntercepted = false;
+    FScannerSelection = new TScannerSelection(this, *this, Log());
     FResponseQueue = new TOmniMessageQueue(kQueueCapacity, this);
     FResponseQueue->SetHandler([this](TOmniMessageQueue& sender, const TOmniMessage& msg) {
         HandleThreadMessage(sender, msg);
@@ -177,8 +176,9 @@ void TFormMain::FormCreate() {
     // A failure here leaves the rest of this block undone (no scanner, no version file) and
     // the window without a serial port, but the window still opens.
     try {
-        // The scanner selection runs here, first: a known serial scanner's port, else the
-        // keyboard-style scanners through the raw-input interceptor.
+        // A known serial scanner's port, else the keyboard-style scanners through the
+        // raw-input interceptor.
+        FScannerSelection->Run();
         WriteVersionFile();
     } catch (const std::exception& error) {
         ExceptionLog::logWithClass(error);
@@ -200,7 +200,7 @@ void TFormMain::FormCreate() {
 TMsgReceiver* TFormMain::MsgReceiver() {
     if (FMsgReceiver == nullptr)
         FMsgReceiver = new TMsgReceiver(
-            FResponseQueue, FInputInterceptor, [this] { TrayIcon1DblClick(); }, this);
+            FResponseQueue, Interceptor(), [this] { TrayIcon1DblClick(); }, this);
     return FMsgReceiver;
 }
 
@@ -209,13 +209,28 @@ void TFormMain::WriteVersionFile() {
                        GetFileVersion());
 }
 
+TftRawInputInterceptor* TFormMain::Interceptor() const {
+    return FScannerSelection != nullptr ? FScannerSelection->Interceptor() : nullptr;
+}
+
+bool TFormMain::IsDeviceIntercepted() const {
+    return FScannerSelection != nullptr && FScannerSelection->IsDeviceIntercepted();
+}
+
 void TFormMain::releaseComPort() {
-    if (ComPort == nullptr)
-        return;
-    if (ComPort->isOpen())
-        ComPort->close();
-    delete ComPort;
-    ComPort = nullptr;
+    FScannerSelection->ReleaseComPort();
+}
+
+bool TFormMain::IsIconic() const {
+    return isMinimized();
+}
+
+void TFormMain::HideTrayIcon() {
+    TrayIcon1->hide();
+}
+
+bool TFormMain::ForceForegroundWindow() {
+    return ::ForceForegroundWindow(this);
 }
 
 void TFormMain::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstallationSettings.h"
+#include "ScannerHost.h"
 #include "ValidationServices.h"
 #include "ValidationTask.h"
 
@@ -12,10 +13,10 @@
 class QGroupBox;
 class QLabel;
 class QMenu;
-class QSerialPort;
 class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
+class TAppButton;
 class TDBMain;
 class TFormAboutBox;
 class TFormHelp;
@@ -23,6 +24,7 @@ class TGradient;
 class TMsgReceiver;
 class TOmniMessageQueue;
 class TProgressDialog;
+class TScannerSelection;
 class TftRawInputInterceptor;
 struct TOmniMessage;
 struct TOutcomeLook;
@@ -38,7 +40,7 @@ struct TOutcomeLook;
 // the window through the event loop, then the completion step closes the dialog and lets the
 // next barcode in. Destroying the window first abandons the request under way and waits for
 // the task, so no task outlives the window, the client or the store.
-class TFormMain : public QWidget {
+class TFormMain : public QWidget, private IScannerHost {
     Q_OBJECT
 
 public:
@@ -49,10 +51,14 @@ public:
     // The application's event filter, made on first use.
     TMsgReceiver* MsgReceiver();
     // The keyboard-style scanner interceptor; null when a serial scanner was found.
-    TftRawInputInterceptor* Interceptor() const { return FInputInterceptor; }
-    bool IsDeviceIntercepted() const { return FDeviceIntercepted; }
+    TftRawInputInterceptor* Interceptor() const;
+    // A serial scanner's port was found at creation.
+    bool IsDeviceIntercepted() const;
     // The popup menu, shared by the window, the tray icon and the caption-bar button.
     QMenu* PopupMenu() const { return JvPopupMenu1; }
+    // The caption-bar button attached at start-up; the window owns it.
+    TAppButton* AppButton() const { return FAppButton; }
+    void setAppButton(TAppButton* button) { FAppButton = button; }
 
     // Starts the validation of a barcode; a validation is running from here until its
     // completion step.
@@ -76,6 +82,9 @@ private:
     void FormShow();
     void FormClose();
     void releaseComPort();
+    bool IsIconic() const override;
+    void HideTrayIcon() override;
+    bool ForceForegroundWindow() override;
     void ApplicationEvents1Minimize();
     void TrayIcon1DblClick();
     void WriteVersionFile();
@@ -101,10 +110,11 @@ private:
     QThreadPool FTasks;
 
     QPointer<TFormAboutBox> FFormAboutBox;
+    TAppButton* FAppButton = nullptr;
     QPointer<TFormHelp> FFormHelp;
     TOmniMessageQueue* FResponseQueue = nullptr;
-    bool FDeviceIntercepted = false;
-    TftRawInputInterceptor* FInputInterceptor = nullptr;
+    // The scanner chosen at creation: the serial port or the raw-input interceptor.
+    TScannerSelection* FScannerSelection = nullptr;
     TMsgReceiver* FMsgReceiver = nullptr;
     bool FIsValidating = false;
     bool FShown = false;
@@ -119,7 +129,6 @@ private:
     QToolButton* btnGetQuotas = nullptr;
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QTimer* TimerGradientStop = nullptr;
-    QSerialPort* ComPort = nullptr;
     TProgressDialog* JvProgressDialogValidate = nullptr;
     QMenu* JvPopupMenu1 = nullptr;
 };

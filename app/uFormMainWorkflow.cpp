@@ -30,8 +30,8 @@ void TFormMain::HandleThreadMessage(TOmniMessageQueue&, const TOmniMessage& msg)
             // Validate logs what it catches itself; nothing else is reported.
         }
     }
-    if (FInputInterceptor != nullptr)
-        FInputInterceptor->ClearBarCode();
+    if (TftRawInputInterceptor* interceptor = Interceptor())
+        interceptor->ClearBarCode();
 }
 
 void TFormMain::Validate(const QString& ATicket) {
@@ -40,8 +40,8 @@ void TFormMain::Validate(const QString& ATicket) {
     const bool started = startValidationTask(ATicket);
     try {
         JvProgressDialogValidate->Show();
-        if (FInputInterceptor != nullptr)
-            FInputInterceptor->ClearBarCode();
+        if (TftRawInputInterceptor* interceptor = Interceptor())
+            interceptor->ClearBarCode();
     } catch (const std::exception& error) {
         ExceptionLog::logMessage(error);
     }

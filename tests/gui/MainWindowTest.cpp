@@ -37,8 +37,9 @@ TEST_F(MainWindowTest, ShowsTheStoredQuotaAndWaitsForATicket) {
     EXPECT_EQ(label("Label1")->text(),
               QStringLiteral("© %1 Astrelin").arg(QDate::currentDate().year()));
     EXPECT_FALSE(window->IsValidating());
+    // No serial scanner here: the keyboard-style scanners are watched instead.
     EXPECT_FALSE(window->IsDeviceIntercepted());
-    EXPECT_EQ(window->Interceptor(), nullptr);
+    EXPECT_NE(window->Interceptor(), nullptr);
 }
 
 TEST_F(MainWindowTest, ShowsAStoredQuotaOfZeroAsANumber) {
