@@ -14,23 +14,10 @@
 #include <memory>
 #include <optional>
 
-namespace {
-
-// The settings, or the reason they cannot be used.
-std::optional<ValidatorSettings> readSettings(QString& problem) {
-    try {
-        return ValidatorSettings::from(InstallationSettings::load());
-    } catch (const SettingsError& error) {
-        problem = QString::fromUtf8(error.what());
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 int main(int, char** argv) {
     QString settingsProblem;
-    const std::optional<ValidatorSettings> settings = readSettings(settingsProblem);
+    const std::optional<ValidatorSettings> settings =
+        readProgramSettings<ValidatorSettings>(settingsProblem);
     // Without settings there is no log folder either; the problem is shown below.
     std::optional<LogSession> logSession;
     if (settings)

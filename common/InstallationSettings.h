@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 // The installation's settings cannot be used. The message is French and complete (it names
@@ -75,3 +76,15 @@ struct UpdaterSettings {
 
     static UpdaterSettings from(const InstallationSettings& settings);
 };
+
+// A program's settings (ValidatorSettings or UpdaterSettings) read from the installation's files,
+// or nothing and the reason, in French, in `problem`.
+template <class ProgramSettings>
+std::optional<ProgramSettings> readProgramSettings(QString& problem) {
+    try {
+        return ProgramSettings::from(InstallationSettings::load());
+    } catch (const SettingsError& error) {
+        problem = QString::fromUtf8(error.what());
+        return std::nullopt;
+    }
+}

@@ -5,22 +5,10 @@
 
 #include <optional>
 
-namespace {
-
-std::optional<UpdaterSettings> readSettings(QString& problem) {
-    try {
-        return UpdaterSettings::from(InstallationSettings::load());
-    } catch (const SettingsError& error) {
-        problem = QString::fromUtf8(error.what());
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 int main(int, char** argv) {
     QString settingsProblem;
-    const std::optional<UpdaterSettings> settings = readSettings(settingsProblem);
+    const std::optional<UpdaterSettings> settings =
+        readProgramSettings<UpdaterSettings>(settingsProblem);
     GuardedApplication application(argv[0], QStringLiteral("Tampileur - Mise à jour"));
     if (!settings) {
         TUtils::MessageDlg(settingsProblem, mtError, TMsgDlgButtons{mbOK}, {},
