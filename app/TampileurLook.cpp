@@ -1,5 +1,7 @@
 #include "TampileurLook.h"
 
+#include "AppButtonColors.h"
+
 #include <QFontDatabase>
 
 namespace {
@@ -27,7 +29,8 @@ QFont lato(int pixelSize, QFont::Weight weight) {
 } // namespace
 
 QColor TampileurLook::ToQColor(TColor color) {
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    // The program's one conversion of platform colour values (also the caption-bar button's).
+    return ::ToQColor(static_cast<std::int32_t>(color));
 }
 
 QFont TampileurLook::Gotham(int pixelSize) {
