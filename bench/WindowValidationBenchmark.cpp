@@ -1,7 +1,9 @@
 // What a shop feels: a barcode posted into the running main window until its outcome is
 // painted, against the web-service client's own Validate call to the same stand-in service in
 // the same run. The difference is the window's own share: the hand-off queue, the task's start,
-// the format test, reading the answer, storing the quota, the display and its painting.
+// the format test, reading the answer, storing the quota, the display and its painting. The
+// store's part of it (the quota written to the disk durably, then read back for the display) is
+// measured beside, since it is bound by how fast the disk makes a write durable.
 #include "BarcodeEvents.h"
 #include "OperatorService.h"
 #include "StoreCreation.h"
@@ -165,6 +167,26 @@ private:
     TTampileur client_;
 };
 
+// The store's work in one validation: the quota stored (on the disk when it returns), then read
+// back for the quota label.
+class StorePath {
+public:
+    explicit StorePath(BenchmarkRun& run)
+        : store_(*run.store) {}
+
+    double validate() {
+        QElapsedTimer clock;
+        clock.start();
+        store_.SqlUpdateQuota(++quota_);
+        benchmark::DoNotOptimize(store_.SqlGetQuota());
+        return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    }
+
+private:
+    TDBMain& store_;
+    int quota_ = 1000;
+};
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -192,21 +214,27 @@ void BM_ClientValidate(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientValidate)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 
-// Both paths one after the other in each iteration, so that the service's and the machine's
-// drift hits them alike: the window's share is the median of the differences.
+// The paths one after the other in each iteration, so that the service's and the machine's
+// drift hits them alike: the window's share is the median of the differences, and the part of
+// it that is not the store's the median of the differences less the store's work.
 void BM_WindowShare(benchmark::State& state) {
     WindowPath window(benchmarkRun());
     ClientPath client(benchmarkRun());
-    std::vector<double> windowTimes, clientTimes, shares;
+    StorePath store(benchmarkRun());
+    std::vector<double> windowTimes, clientTimes, storeTimes, shares, sharesBesideStore;
     for (auto _ : state) {
         windowTimes.push_back(window.validate());
         clientTimes.push_back(client.validate());
+        storeTimes.push_back(store.validate());
         shares.push_back(windowTimes.back() - clientTimes.back());
+        sharesBesideStore.push_back(shares.back() - storeTimes.back());
         state.SetIterationTime(windowTimes.back());
     }
     state.counters["window_median_ms"] = median(windowTimes) * 1000;
     state.counters["client_median_ms"] = median(clientTimes) * 1000;
     state.counters["share_median_ms"] = median(shares) * 1000;
+    state.counters["store_median_ms"] = median(storeTimes) * 1000;
+    state.counters["share_beside_store_median_ms"] = median(sharesBesideStore) * 1000;
 }
 BENCHMARK(BM_WindowShare)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(15);
 
