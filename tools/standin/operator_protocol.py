@@ -69,6 +69,10 @@ class ValidationService:
         query = parse_qs(parts.query, keep_blank_values=True)
         return self._validation_answer(query.get("ticket_id", [""])[0])
 
+    def set_quota(self, quota):
+        with self._lock:
+            self._quota = quota
+
     def _quota_answer(self):
         with self._lock:
             return json_answer(200, {"quota": self._quota})
