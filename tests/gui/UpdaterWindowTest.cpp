@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -152,6 +153,49 @@ TEST_F(UpdaterWindowTest, AFailedDownloadShowsTheErrorLeavesNoFileAndStillStarts
     ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
     EXPECT_FALSE(listing.readAll().contains("tampileur-update"));
     EXPECT_FALSE(QFile::exists(currentFolder.filePath(QStringLiteral("decoy-ran"))));
+}
+
+// The marquee runs until the download starts, whatever the information page's reads report,
+// and comes back once it ended.
+TEST_F(UpdaterWindowTest, NoUpdateLeavesTheMarqueeRunning) {
+    writeVersionFile("1.0.8.0\r\n");
+    publishPage(kPagePath, "1.0.8.0");
+    BoxDismisser boxes;
+
+    Tform_MainWindow window(settings, programFolder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] {
+        return window.LabelMessage->text() == QStringLiteral("Aucune mise à jour disponible.");
+    }));
+    EXPECT_EQ(window.ProgressBar->minimum(), 0);
+    EXPECT_EQ(window.ProgressBar->maximum(), 0);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(UpdaterWindowTest, TheBarFollowsTheDownloadOnly) {
+    writeVersionFile("1.0.8.0\r\n");
+    publishPage(kPagePath, "1.0.9");
+    Publication download;
+    download.body = QByteArray(300000, 'u');
+    server.publish(kFilePath, download);
+    BoxDismisser boxes;
+
+    Tform_MainWindow window(settings, programFolder.path());
+    // (maximum, value) of the bar each time it shows progress.
+    QList<std::pair<int, int>> progress;
+    QObject::connect(window.ProgressBar, &QProgressBar::valueChanged, [&](int value) {
+        if (window.ProgressBar->maximum() > 0)
+            progress.append({window.ProgressBar->maximum(), value});
+    });
+    window.show();
+    ASSERT_TRUE(waitFor([&] {
+        return window.LabelMessage->text() == QStringLiteral("Exécution de la mise à jour...");
+    }));
+    EXPECT_EQ(window.ProgressBar->maximum(), 0);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first().first, 300000);
+    EXPECT_EQ(progress.last(), std::make_pair(300000, 300000));
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 // Start-up stops at the version file; the check still runs, with the fallback address and the
