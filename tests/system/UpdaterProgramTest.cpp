@@ -200,7 +200,7 @@ TEST_F(UpdateOfARunningValidatorTest, TheValidatorEndsThenTheUpdateIsDownloadedA
     server.publish(kFilePath, download);
     startValidator();
     ASSERT_TRUE(waitFor([&] { return readFile(versionFile()) == "1.0.8.0\r\n"; }));
-    ASSERT_EQ(validator.state(), QProcess::Running);
+    ASSERT_TRUE(waitFor([&] { return observer.listens(validator.processId()); }));
 
     QElapsedTimer sinceStart;
     sinceStart.start();
