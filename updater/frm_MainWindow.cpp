@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <algorithm>
 
 namespace {
 
@@ -165,7 +166,11 @@ void Tform_MainWindow::WebUpdateBeforeDownload(const QString&) {
 }
 
 void Tform_MainWindow::WebUpdateDownload(int Total, int Downloaded) {
-    ProgressBar->setMaximum(Total);
+    // The information page's reads come while the marquee runs, and leave it running.
+    if (FMarquee)
+        return;
+    // A maximum of 0 would turn the bar into a marquee.
+    ProgressBar->setMaximum(std::max(Total, 1));
     ProgressBar->setValue(Downloaded);
 }
 
@@ -195,6 +200,7 @@ void Tform_MainWindow::setMessage(const QString& text) {
 }
 
 void Tform_MainWindow::setMarquee(bool marquee) {
+    FMarquee = marquee;
     if (marquee)
         ProgressBar->setRange(0, 0);
     else

@@ -50,6 +50,8 @@ private:
     void setMarquee(bool marquee);
     void closeWindow();
 
+    // The bar's style: a marquee, or the progress of the download.
+    bool FMarquee = true;
     QString FProgramFolder;
     TInfoForm FInfoForm;
     // Set once the program itself closes the window; the user cannot.

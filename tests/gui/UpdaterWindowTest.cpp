@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -66,6 +67,27 @@ public:
 
 private:
     QTimer poll_;
+};
+
+// The texts a label showed on screen, each change once, in order.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label)
+        : label_(label) {
+        label_->installEventFilter(this);
+    }
+
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && texts.value(texts.size() - 1) != label_->text())
+            texts.append(label_->text());
+        return false;
+    }
+
+private:
+    QLabel* label_;
 };
 
 // The updater's window in a program folder of its own (with update.sh) while the current
@@ -152,6 +174,61 @@ TEST_F(UpdaterWindowTest, AFailedDownloadShowsTheErrorLeavesNoFileAndStillStarts
     ASSERT_TRUE(listing.open(QIODevice::ReadOnly));
     EXPECT_FALSE(listing.readAll().contains("tampileur-update"));
     EXPECT_FALSE(QFile::exists(currentFolder.filePath(QStringLiteral("decoy-ran"))));
+}
+
+// The marquee runs until the download starts, whatever the information page's reads report,
+// and comes back once it ended.
+TEST_F(UpdaterWindowTest, NoUpdateLeavesTheMarqueeRunning) {
+    writeVersionFile("1.0.8.0\r\n");
+    publishPage(kPagePath, "1.0.8.0");
+    BoxDismisser boxes;
+
+    Tform_MainWindow window(settings, programFolder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] {
+        return window.LabelMessage->text() == QStringLiteral("Aucune mise à jour disponible.");
+    }));
+    EXPECT_EQ(window.ProgressBar->minimum(), 0);
+    EXPECT_EQ(window.ProgressBar->maximum(), 0);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+// The steps of an update as the window paints them, with an older download of the same name
+// in the program's folder.
+TEST_F(UpdaterWindowTest, AnUpdateShowsEachStepAndReplacesAnOlderDownload) {
+    writeVersionFile("1.0.8.0\r\n");
+    publishPage(kPagePath, "1.0.9");
+    Publication download;
+    download.body = QByteArray(300000, 'u');
+    server.publish(kFilePath, download);
+    QFile older(inProgramFolder("tampileur-update.tar.gz"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("an older update");
+    older.close();
+    BoxDismisser boxes;
+
+    Tform_MainWindow window(settings, programFolder.path());
+    PaintedTexts painted(window.LabelMessage);
+    // (maximum, value) of the bar each time it shows progress.
+    QList<std::pair<int, int>> progress;
+    QObject::connect(window.ProgressBar, &QProgressBar::valueChanged, [&](int value) {
+        if (window.ProgressBar->maximum() > 0)
+            progress.append({window.ProgressBar->maximum(), value});
+    });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(inProgramFolder("update-ran")); }));
+
+    EXPECT_EQ(painted.texts, (QStringList{QStringLiteral("Vérification des mises à jour..."),
+                                          QStringLiteral("Remplacement des fichiers..."),
+                                          QStringLiteral("Téléchargement de la mise à jour..."),
+                                          QStringLiteral("Exécution de la mise à jour...")}));
+    EXPECT_EQ(window.ProgressBar->maximum(), 0);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first().first, 300000);
+    EXPECT_EQ(progress.last(), std::make_pair(300000, 300000));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), download.body);
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 // Start-up stops at the version file; the check still runs, with the fallback address and the

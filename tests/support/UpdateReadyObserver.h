@@ -13,6 +13,10 @@ public:
     ~UpdateReadyObserver() override;
 
     int count() const { return count_; }
+    // Whether the process `pid` has asked the bus for the signal (through the bus's statistics
+    // interface, which dbus-daemon offers to its own user): a validator that has not yet done
+    // so would miss it.
+    bool listens(qint64 pid);
     // A round trip to the bus, then the pending events: signals the bus handled before are
     // counted when it returns.
     void settle();

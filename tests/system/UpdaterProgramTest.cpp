@@ -1,11 +1,15 @@
 #include "ApplicationFolders.h"
+#include "OperatorService.h"
 #include "TestEnvironment.h"
+#include "TestStore.h"
 #include "UpdateReadyObserver.h"
 #include "UpdateServer.h"
+#include "uDBMain.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -67,9 +71,8 @@ protected:
              {QStringLiteral("UpdateUserName"), QStringLiteral("update")},
              {QStringLiteral("UpdatePassword"), QStringLiteral("update-secret")},
              {QStringLiteral("UpdateCAFile"), server.caFile()}});
-        const QString versionFile = ApplicationFolders(environment.sharedDocuments()).versionFile();
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(versionFile).path()));
-        writeFile(versionFile, "1.0.8.0\r\n");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(versionFile()).path()));
+        writeFile(versionFile(), "1.0.8.0\r\n");
     }
 
     void TearDown() override {
@@ -77,6 +80,10 @@ protected:
             updater.kill();
             updater.waitForFinished(30000);
         }
+    }
+
+    QString versionFile() const {
+        return ApplicationFolders(environment.sharedDocuments()).versionFile();
     }
 
     void publishPage(const QByteArray& version) {
@@ -97,12 +104,14 @@ protected:
 
     bool ended() { return updater.state() == QProcess::NotRunning; }
 
-    bool requested(const QByteArray& path) {
+    bool requested(const QByteArray& path) { return !requestsFor(path).isEmpty(); }
+    QList<ReceivedRequest> requestsFor(const QByteArray& path) {
+        QList<ReceivedRequest> requests;
         for (const ReceivedRequest& request : server.receivedRequests()) {
             if (request.requestLine.split(' ').value(1) == path)
-                return true;
+                requests.append(request);
         }
-        return false;
+        return requests;
     }
 
     TestEnvironment environment;
@@ -148,6 +157,84 @@ TEST_F(UpdaterProgramTest, WithoutAnUpdateNothingIsSentAndTheWindowCloses) {
     observer.settle();
     EXPECT_EQ(observer.count(), 0);
     EXPECT_FALSE(QFile::exists(installation.filePath(QStringLiteral("update-ran"))));
+}
+
+// The update as a shop's counter meets it: the real validator runs in the same session, with
+// its store and the operator service, and has written its version file itself when the
+// updater is started from its installation folder.
+class UpdateOfARunningValidatorTest : public UpdaterProgramTest {
+protected:
+    void SetUp() override {
+        UpdaterProgramTest::SetUp();
+        ASSERT_TRUE(QFile::remove(versionFile()));
+        TestStore::write(environment.storePath());
+        environment.writeSettings({{QStringLiteral("ServiceRootURL"), service.rootUrl()},
+                                   {QStringLiteral("ServiceCAFile"), service.caFile()},
+                                   {QStringLiteral("StorePassword"), TestStore::kPassword},
+                                   {QStringLiteral("PublisherName"), QStringLiteral("Astrelin")}});
+    }
+
+    void TearDown() override {
+        if (validator.state() != QProcess::NotRunning) {
+            validator.kill();
+            validator.waitForFinished(30000);
+        }
+        UpdaterProgramTest::TearDown();
+    }
+
+    void startValidator() {
+        validator.setProcessChannelMode(QProcess::ForwardedChannels);
+        validator.start(QStringLiteral(TAMPILEUR), {});
+        ASSERT_TRUE(validator.waitForStarted(30000));
+    }
+
+    OperatorService service;
+    QProcess validator;
+};
+
+TEST_F(UpdateOfARunningValidatorTest, TheValidatorEndsThenTheUpdateIsDownloadedAndInstalled) {
+    publishPage("1.0.9");
+    Publication download;
+    download.body = QByteArray(300000, 'u');
+    download.held = true;
+    server.publish(kFilePath, download);
+    startValidator();
+    ASSERT_TRUE(waitFor([&] { return readFile(versionFile()) == "1.0.8.0\r\n"; }));
+    ASSERT_TRUE(waitFor([&] { return observer.listens(validator.processId()); }));
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    start();
+    // The validator ends on the updater's word, while the update file is still held back.
+    ASSERT_TRUE(waitFor([&] { return validator.state() == QProcess::NotRunning; }));
+    RecordProperty("ValidatorEndedAfterMs", QString::number(sinceStart.elapsed()).toStdString());
+    EXPECT_EQ(validator.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(validator.exitCode(), 0);
+    EXPECT_EQ(TDBMain(environment.storePath(), TestStore::kPassword).SqlGetQuota(), 12);
+    EXPECT_FALSE(QFile::exists(installation.filePath(kClientName)));
+    EXPECT_NE(updater.state(), QProcess::NotRunning);
+
+    server.release(kFilePath);
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
+    EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(updater.exitCode(), 0);
+    EXPECT_EQ(readFile(installation.filePath(kClientName)), download.body);
+    // The installer found the whole file, in the updater's folder and nowhere else.
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(installation.filePath("update-ran")); }));
+    EXPECT_EQ(readFile(installation.filePath(QStringLiteral("installed"))), download.body);
+    EXPECT_EQ(
+        QDir(installation.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+        "installed tampileur-update.tar.gz update-ran update.sh updater");
+    EXPECT_FALSE(QFile::exists(elsewhere.filePath(kClientName)));
+    EXPECT_FALSE(QFile::exists(elsewhere.filePath(QStringLiteral("decoy-ran"))));
+
+    // The page and the file, each asked for once with the update credential.
+    const QByteArray authorization = "Basic " + QByteArray("update:update-secret").toBase64();
+    for (const QByteArray& path : {kPagePath, kFilePath}) {
+        const QList<ReceivedRequest> requests = requestsFor(path);
+        ASSERT_EQ(requests.size(), 1) << path.constData();
+        EXPECT_EQ(requests.first().header("Authorization"), authorization) << path.constData();
+    }
 }
 
 } // namespace
