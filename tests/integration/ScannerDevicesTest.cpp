@@ -201,6 +201,8 @@ TEST_F(KeyboardScannerTest, AnUnpluggedScannerIsNotCapturedAgain) {
 // Unplugged in the middle of a scan: nothing of it is delivered, and barcodes still go through.
 
 TEST_F(ScannerDevicesTest, ASerialScannerUnpluggedInTheMiddleOfAScanDeliversNothing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hang up the serial port's terminal as an unplug does";
     const QString scanner = devices.addSerialPort(kSerialScanner, QStringLiteral("ttyACM3"), 3);
     TScannerSelection selection(&mainWindow, host, log);
     selection.Run();
