@@ -68,6 +68,8 @@ bool TFormMain::startValidationTask(const QString& ticket) {
                     QMetaObject::invokeMethod(
                         this, [this, display = *result] { showOutcome(display); },
                         Qt::QueuedConnection);
+                    // Reported by the completion step, after the outcome.
+                    *failure = result->quotaNotStored;
                 }
             } catch (...) {
                 *failure = std::current_exception();
@@ -81,8 +83,10 @@ bool TFormMain::startValidationTask(const QString& ticket) {
 
 void TFormMain::showOutcome(const TValidationResult& result) {
     if (result.display == TValidationDisplay::Validated) {
-        setQuotaText(result.answerQuota != 0 ? QString::number(FServices.SqlGetQuota())
-                                             : QuotaLabelText(0));
+        // The quota as stored, read back; the answer's when it could not be stored.
+        setQuotaText(result.answerQuota != 0 && !result.quotaNotStored
+                         ? QString::number(FServices.SqlGetQuota())
+                         : QuotaLabelText(result.answerQuota));
     }
     // An outcome shown while another is still on screen does not push the reset back.
     if (!TimerGradientStop->isActive())

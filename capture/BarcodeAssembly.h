@@ -29,6 +29,12 @@ public:
     QString text() const;
     // Empties every cell; the index and a pending delivery are kept.
     void clear() { cells_.fill(u'\0'); }
+    // Drops the scan under way altogether: empty cells, index at the first, nothing pending.
+    void discard() {
+        clear();
+        index_ = 0;
+        sendBarCode_ = false;
+    }
 
     int index() const { return index_; }
     bool deliveryPending() const { return sendBarCode_; }

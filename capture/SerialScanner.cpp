@@ -59,6 +59,7 @@ TSerialScanner::TSerialScanner(IScannerHost& host, ILogWriter& log, QObject* own
 }
 
 void TSerialScanner::Open(const QString& port) {
+    FPortLost = false;
     FComPort.setPortName(port);
     if (!FComPort.open(QIODevice::ReadWrite))
         return;
@@ -93,6 +94,18 @@ void TSerialScanner::ComPortRxChar(const QByteArray& received) {
 void TSerialScanner::portError(QSerialPort::SerialPortError error) {
     if (error == QSerialPort::NoError)
         return;
+    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
+        // The port cannot be read any more: its device went away (the scanner was unplugged).
+        // What it sent of a scan it could not finish is no barcode. The port would report the
+        // same failure again at every turn of the event loop, so it is reported once and
+        // closed, once the port's own handling of the failure has returned.
+        FBurstEnd.stop();
+        FBurst.clear();
+        if (FPortLost)
+            return;
+        FPortLost = true;
+        QMetaObject::invokeMethod(this, &TSerialScanner::Close, Qt::QueuedConnection);
+    }
     ComPortException(static_cast<int>(error), portMessage(error), FComPort.errorString());
 }
 

@@ -16,7 +16,8 @@ class IScannerHost;
 // One burst of bytes is one barcode: bytes that follow each other with no pause longer than
 // kBurstPause, since the system may hand one scan over in several reads. Each burst is trimmed
 // (TrimSerialBarcode), the main window is brought to the front and the barcode is posted
-// (postBarcode), even when empty. Port errors are logged, nothing is reopened.
+// (postBarcode), even when empty. Port errors are logged, nothing is reopened; a port that can
+// no longer be read (its device is gone) is closed, and a burst that this cuts short dropped.
 // Runs on the main thread.
 class TSerialScanner : public QObject {
     Q_OBJECT
@@ -52,4 +53,6 @@ private:
     QTimer FBurstEnd;
     QByteArray FBurst;
     QString FBarcode;
+    // The port could not be read any more; it is being closed.
+    bool FPortLost = false;
 };

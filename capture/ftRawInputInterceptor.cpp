@@ -121,11 +121,16 @@ void TftRawInputInterceptor::CaptureInputFromDevice(const QString& DeviceName, b
     readCapturedKeyboards();
 }
 
+std::vector<TCapturedKeyboard>::iterator
+TftRawInputInterceptor::capturedNamed(const QString& DeviceName) {
+    return std::find_if(FDevicesOfInterest.begin(), FDevicesOfInterest.end(),
+                        [&](const TCapturedKeyboard& entry) {
+                            return entry.Name.compare(DeviceName, Qt::CaseInsensitive) == 0;
+                        });
+}
+
 void TftRawInputInterceptor::StopCapturingDevice(const QString& DeviceName) {
-    const auto captured = std::find_if(
-        FDevicesOfInterest.begin(), FDevicesOfInterest.end(), [&](const TCapturedKeyboard& entry) {
-            return entry.Name.compare(DeviceName, Qt::CaseInsensitive) == 0;
-        });
+    const auto captured = capturedNamed(DeviceName);
     if (captured == FDevicesOfInterest.end())
         return;
     FDevicesOfInterest.erase(captured);
@@ -262,6 +267,10 @@ void TftRawInputInterceptor::HidArrival(const KeyboardDevice& HidDev) {
 
 void TftRawInputInterceptor::HidUnplug(const KeyboardDevice& HidDev) {
     const QString n = NormalizeDeviceName(HidDev.rawInputName);
+    // A scanner pulled out in the middle of a scan leaves half a barcode, which must neither
+    // be delivered nor run on into the next scan of another captured keyboard.
+    if (capturedNamed(n) != FDevicesOfInterest.end())
+        FBarCode.discard();
     StopCapturingDevice(n);
     const auto keyboard = std::find_if(FRawInputKeyBoards.begin(), FRawInputKeyBoards.end(),
                                        [&](const TRawInputKeyBoard& entry) {

@@ -119,6 +119,8 @@ private:
 
     void EnumerateKeyboards();
     bool IsDeviceOfInterest(quintptr hDevice) const;
+    // The captured entry of that name, ignoring case.
+    std::vector<TCapturedKeyboard>::iterator capturedNamed(const QString& DeviceName);
     void DoKeyboardChange();
     // Opens the captured keyboards not read yet and closes those no longer captured.
     void readCapturedKeyboards();

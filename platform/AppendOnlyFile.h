@@ -22,11 +22,17 @@ public:
     bool isOpen() const { return handle_ >= 0; }
     void close();
 
-    // False when not all of `data` could be written.
+    // False when not all of `data` could be written (the disk is full); what of it did reach
+    // the file is then taken back, so the file never ends in a piece of a line that the next
+    // write would run on from.
     bool append(std::string_view data);
     // The file's size as the system knows it now (appends of other processes included), or -1.
     qint64 size() const;
 
 private:
+    // Cuts off the `written` bytes that the failed append left at the end; false when they
+    // stay.
+    bool takeBackPartialWrite(std::size_t written);
+
     int handle_ = -1;
 };

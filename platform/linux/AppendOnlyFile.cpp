@@ -34,15 +34,32 @@ void AppendOnlyFile::close() {
 }
 
 bool AppendOnlyFile::append(std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(handle_, data.data(), data.size());
+    std::size_t writtenSoFar = 0;
+    while (writtenSoFar < data.size()) {
+        const ssize_t written =
+            ::write(handle_, data.data() + writtenSoFar, data.size() - writtenSoFar);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            takeBackPartialWrite(writtenSoFar);
             return false;
-        data.remove_prefix(static_cast<std::size_t>(written));
+        }
+        writtenSoFar += static_cast<std::size_t>(written);
     }
     return true;
+}
+
+bool AppendOnlyFile::takeBackPartialWrite(std::size_t written) {
+    if (written == 0)
+        return true;
+    // After an append the offset is the end of what this write put in the file. Only when
+    // nothing was appended behind it since can it be cut off without touching others' lines;
+    // otherwise the piece stays.
+    const off_t end = ::lseek(handle_, 0, SEEK_CUR);
+    struct stat status {};
+    if (end < 0 || ::fstat(handle_, &status) != 0 || status.st_size != end)
+        return false;
+    return ::ftruncate(handle_, end - static_cast<off_t>(written)) == 0;
 }
 
 qint64 AppendOnlyFile::size() const {

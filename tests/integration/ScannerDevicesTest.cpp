@@ -102,32 +102,6 @@ TEST_F(ScannerDevicesTest, ASerialScannerDeliversOneBarcodePerScan) {
     EXPECT_EQ(selection.ComPort(), nullptr);
 }
 
-// The key events of a scan in evemu's form: each key pressed and released, with the
-// synchronisation reports a keyboard sends.
-QByteArray typed(const QString& digits) {
-    QByteArray events;
-    double time = 0;
-    const auto event = [&](int type, int code, int value) {
-        events += QStringLiteral("E: %1 %2 %3 %4\n")
-                      .arg(time, 0, 'f', 6)
-                      .arg(type, 4, 16, QLatin1Char('0'))
-                      .arg(code, 4, 16, QLatin1Char('0'))
-                      .arg(value, 4, 16, QLatin1Char('0'))
-                      .toLatin1();
-    };
-    const auto key = [&](int code) {
-        for (const int value : {1, 0}) {
-            event(EV_KEY, code, value);
-            event(EV_SYN, SYN_REPORT, 0);
-            time += 0.001;
-        }
-    };
-    for (const QChar digit : digits)
-        key(digit == u'0' ? KEY_0 : KEY_1 + digit.digitValue() - 1);
-    key(KEY_ENTER);
-    return events;
-}
-
 class KeyboardScannerTest : public ScannerDevicesTest {
 protected:
     KeyboardScannerTest() {
@@ -167,7 +141,7 @@ protected:
 };
 
 TEST_F(KeyboardScannerTest, AKeyboardScannerDeliversOneBarcode) {
-    devices.replayEvents(QStringLiteral("/dev/input/event5"), typed(kTicket));
+    devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuScan(kTicket));
     TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     TftRawInputInterceptor& interceptor = start(selection);
     EXPECT_EQ(log.lines.filter(QStringLiteral("Current port COM =  [tampileur]")).size(), 5);
@@ -192,7 +166,7 @@ TEST_F(KeyboardScannerTest, AKeyboardScannerDeliversOneBarcode) {
 
 TEST_F(KeyboardScannerTest, ARefusedGrabIsNotedAndTheScannerStillRead) {
     grabError = EBUSY;
-    devices.replayEvents(QStringLiteral("/dev/input/event5"), typed(kTicket));
+    devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuScan(kTicket));
     TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     TftRawInputInterceptor& interceptor = start(selection);
     EXPECT_EQ(interceptor.Errors(),
@@ -222,6 +196,72 @@ TEST_F(KeyboardScannerTest, AnUnpluggedScannerIsNotCapturedAgain) {
     EXPECT_EQ(interceptor.KeyBoards().size(), 2u);
     EXPECT_TRUE(interceptor.CapturedKeyboards().empty());
     EXPECT_EQ(grabs.size(), 1u);
+}
+
+// Unplugged in the middle of a scan: nothing of it is delivered, and barcodes still go through.
+
+TEST_F(ScannerDevicesTest, ASerialScannerUnpluggedInTheMiddleOfAScanDeliversNothing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hang up the serial port's terminal as an unplug does";
+    const QString scanner = devices.addSerialPort(kSerialScanner, QStringLiteral("ttyACM3"), 3);
+    TScannerSelection selection(&mainWindow, host, log);
+    selection.Run();
+    ASSERT_TRUE(selection.ComPort()->Connected());
+    const int peer = devices.serialPeer(QStringLiteral("/dev/ttyACM3"));
+    ASSERT_GE(peer, 0);
+    // The scanner goes away just after the port read the first half of a ticket.
+    bool unplugged = false;
+    QObject::connect(&selection.ComPort()->ComPort(), &QSerialPort::readyRead, &mainWindow, [&] {
+        if (std::exchange(unplugged, true))
+            return;
+        devices.hangUp(QStringLiteral("/dev/ttyACM3"));
+        devices.unplug(scanner);
+    });
+    const int errorsBefore = static_cast<int>(log.lines.size());
+
+    write(peer, "A" + kTicket.left(9).toLatin1());
+    ASSERT_TRUE(application.waitFor([&] { return !selection.ComPort()->Connected(); }));
+    // Whatever else the loss brings has had its chance to arrive.
+    application.waitFor([] { return false; }, 1000);
+    EXPECT_TRUE(application.barcodes.isEmpty()) << application.barcodes.join(u',').toStdString();
+    // The loss is logged once.
+    EXPECT_EQ(log.lines.mid(errorsBefore).size(), 1) << log.lines.join(u'\n').toStdString();
+
+    postBarcode(kTicket);
+    ASSERT_TRUE(application.waitFor([&] { return !application.barcodes.isEmpty(); }));
+    EXPECT_EQ(application.barcodes, QStringList{kTicket});
+}
+
+TEST_F(KeyboardScannerTest, AScannerUnpluggedInTheMiddleOfAScanLeavesNothingForTheNextScanner) {
+    const FakeDevices::UsbDevice secondScanner{QStringLiteral("1-5"),
+                                               QStringLiteral("2010"),
+                                               QStringLiteral("7639"),
+                                               QStringLiteral("0100"),
+                                               {},
+                                               QStringLiteral("Barcode Scanner"),
+                                               QStringLiteral("ACME")};
+    devices.addKeyboard(secondScanner, 8);
+    devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuScan(kTicket.left(9), false));
+    devices.replayEvents(QStringLiteral("/dev/input/event8"), evemuScan(kTicket));
+    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    TftRawInputInterceptor& interceptor = start(selection);
+    int changes = 0;
+    interceptor.OnKeyboardChange = [&](TftRawInputInterceptor*) {
+        ++changes;
+    };
+    // The first nine keys of the scan, pressed and released.
+    ASSERT_TRUE(application.waitFor([&] { return application.handledRawInput == 18; }));
+
+    devices.unplug(scannerPath);
+    ASSERT_TRUE(application.waitFor([&] { return changes == 1; }));
+    EXPECT_TRUE(interceptor.CapturedKeyboards().empty());
+    EXPECT_TRUE(application.barcodes.isEmpty()) << application.barcodes.join(u',').toStdString();
+
+    // Another scanner, captured now, scans a whole ticket.
+    interceptor.CaptureInputFromDevice(QStringLiteral(R"(\\?\HID#VID_2010&PID_7639)"), false);
+    ASSERT_EQ(interceptor.CapturedKeyboards().size(), 1u);
+    ASSERT_TRUE(application.waitFor([&] { return !application.barcodes.isEmpty(); }));
+    EXPECT_EQ(application.barcodes, QStringList{kTicket});
 }
 
 } // namespace

@@ -2,8 +2,15 @@
 
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <umockdev.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,4 +119,21 @@ void FakeDevices::uevent(const QString& sysPath, const char* action) {
 void FakeDevices::unplug(const QString& sysPath) {
     uevent(sysPath, "remove");
     umockdev_testbed_remove_device(testbed_->testbed, sysPath.toUtf8().constData());
+}
+
+void FakeDevices::hangUp(const QString& node) {
+    // umockdev's preload library answers ioctl() on its device nodes itself: the hang-up goes
+    // to the pseudo-terminal behind the node, straight to the kernel.
+    const char* terminal = ::ptsname(serialPeer(node));
+    const int handle =
+        terminal == nullptr ? -1 : ::open(terminal, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        throw std::runtime_error("cannot open the terminal of " + node.toStdString() + ": " +
+                                 std::strerror(errno));
+    const bool hungUp = ::syscall(SYS_ioctl, handle, TIOCVHANGUP) == 0;
+    const int error = errno;
+    ::close(handle);
+    if (!hungUp)
+        throw std::runtime_error("cannot hang up " + node.toStdString() + ": " +
+                                 std::strerror(error));
 }

@@ -42,6 +42,9 @@ public:
     void uevent(const QString& sysPath, const char* action);
     // Unplugs the device: its remove uevent, then its removal from sysfs.
     void unplug(const QString& sysPath);
+    // Hangs up a serial port's terminal (/dev/<tty>), as the system does when its USB device
+    // goes away: whoever has the port open reads its end from then on. Needs root.
+    void hangUp(const QString& node);
     // Plugs a keyboard in again after it was unplugged; its node must be new.
     QString replugKeyboard(const UsbDevice& usb, int number);
 

@@ -19,9 +19,17 @@ std::optional<TValidationResult> RunValidation(const QString& ticket, TValidatio
     }
 
     const TValidationAnswer answer = TValidationAnswer::read(LValidationStr);
-    if (answer.display == TValidationDisplay::Validated)
-        services.SqlUpdateQuota(answer.quota);
     if (!answer.display)
         return std::nullopt;
-    return TValidationResult{*answer.display, answer.quota};
+    TValidationResult result{*answer.display, answer.quota};
+    if (result.display == TValidationDisplay::Validated) {
+        // The operator has validated the ticket by now: a store that cannot take the new quota
+        // (a full disk, a read-only folder) must not hide that from the counter.
+        try {
+            services.SqlUpdateQuota(answer.quota);
+        } catch (...) {
+            result.quotaNotStored = std::current_exception();
+        }
+    }
+    return result;
 }
