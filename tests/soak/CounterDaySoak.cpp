@@ -6,7 +6,7 @@
 // that the program's memory, descriptors and threads did not grow, and what the log holds.
 //
 // Not part of the test run (it takes a while); see the README's testing section:
-//   TAMPILEUR_SOAK_TICKETS=10000 build-release/tests/soak/counter_day_soak
+//   tests/support/private-session build-soak/tests/soak/counter_day_soak
 // Prints its figures and exits non-zero when a check fails.
 #include "DrivenValidator.h"
 #include "FakeDevices.h"
@@ -260,8 +260,10 @@ TEST_F(CounterDay, TenThousandTicketsInARow) {
             atBaseline = figuresOf(validator.pid());
             logLinesAtBaseline = logLines().size();
         }
-        if (index % 1000 == 0)
+        if (index % 1000 == 0) {
             std::printf("%d tickets, %.1f s\n", index, clock.elapsed() / 1000.0);
+            std::fflush(stdout);
+        }
     }
     const double seconds = clock.elapsed() / 1000.0;
     const ProcessFigures atEnd = figuresOf(validator.pid());
