@@ -147,6 +147,8 @@ protected:
         const QByteArray bytes = "A" + barcode.toLatin1() + "\r\n";
         EXPECT_EQ(::write(peer, bytes.constData(), bytes.size()), bytes.size());
         const std::optional<QString> outcome = validator.nextLine(QStringLiteral("completed "));
+        if (!outcome)
+            scanLost = true;
         return outcome.value_or(QStringLiteral("(no end of validation)"));
     }
 
@@ -171,6 +173,7 @@ protected:
     std::unique_ptr<OperatorService> service;
     QStringList validatedByService; // by the service running now
     QStringList requested;          // by the services ended so far
+    bool scanLost = false;          // a scan whose validation never ended
 };
 
 TEST_F(CounterDay, TenThousandTicketsInARow) {
@@ -206,13 +209,25 @@ TEST_F(CounterDay, TenThousandTicketsInARow) {
     const bool connected = hasInternetConnection();
 
     QStringList wellFormedScanned; // while a service ran
-    int malformedScans = 0, alreadyScans = 0, restartScans = 0, wrongOutcomes = 0;
+    int malformedScans = 0, alreadyScans = 0, restartScans = 0, wrongOutcomes = 0,
+        wipedOutcomes = 0;
     quint64 serial = 0;
     ProcessFigures atBaseline;
     qsizetype logLinesAtBaseline = 0;
+    // Whether the scan ended with the expected outcome. The reset to the waiting text comes
+    // 6 s after the first of a row of outcomes, whatever came since: an outcome shown just
+    // before it is gone by the end of its validation, and is counted apart.
+    const QString waiting = WaitingLook().text;
     const auto expectOutcome = [&](const QString& barcode, const QString& outcome, bool matches) {
-        if (!matches && ++wrongOutcomes <= 10)
+        if (matches)
+            return true;
+        if (outcome == waiting) {
+            ++wipedOutcomes;
+            return true;
+        }
+        if (++wrongOutcomes <= 10)
             ADD_FAILURE() << "scan " << barcode.toStdString() << ": " << outcome.toStdString();
+        return false;
     };
 
     QElapsedTimer clock;
@@ -248,14 +263,13 @@ TEST_F(CounterDay, TenThousandTicketsInARow) {
             const QString ticket = ticketNumber(++serial);
             wellFormedScanned.append(ticket);
             const QString outcome = scan(validator, peer, ticket);
-            expectOutcome(ticket, outcome, outcome == validated);
-            if (outcome == validated) {
+            if (expectOutcome(ticket, outcome, outcome == validated)) {
                 validatedByService.append(ticket);
                 --serviceQuota;
             }
         }
-        if (wrongOutcomes > 100)
-            FAIL() << "too many wrong outcomes; stopped at ticket " << index;
+        if (scanLost || wrongOutcomes > 100)
+            FAIL() << "a scan lost or too many wrong outcomes; stopped at ticket " << index;
         if (index == kBaselineTicket) {
             atBaseline = figuresOf(validator.pid());
             logLinesAtBaseline = logLines().size();
@@ -283,9 +297,9 @@ TEST_F(CounterDay, TenThousandTicketsInARow) {
     std::printf("scans: %d tickets in %.1f s (%.1f tickets/s), %d more during restarts\n", tickets,
                 seconds, tickets / seconds, restartScans);
     std::printf("  well-formed while the service ran: %lld (%d already validated), "
-                "malformed: %d, wrong outcomes: %d\n",
+                "malformed: %d, wrong outcomes: %d, reset before the end of the validation: %d\n",
                 static_cast<long long>(wellFormedScanned.size()), alreadyScans, malformedScans,
-                wrongOutcomes);
+                wrongOutcomes, wipedOutcomes);
     std::printf("requests received: %lld; quota stored %d, service's %d\n",
                 static_cast<long long>(requested.size()), storedQuota, serviceQuota);
     std::printf("RSS at ticket %d: %lld kB, at the end: %lld kB (%+lld kB)\n", kBaselineTicket,

@@ -159,8 +159,13 @@ TEST_F(ScannerProcessTest, AKeyboardScannerPluggedInAgainIsNotCapturedAgain) {
 
     devices.unplug(scanner);
     devices.replugKeyboard(kKeyboardScanner, 10, typed(QStringLiteral("d2345670 9abcdef5x"), 0));
-    // Were it captured again, its node would be opened and the scan typed within a second.
-    QThread::sleep(5);
+    // Were it captured again, its node would be opened and the scan typed within a second. The
+    // outcome on screen goes back to the waiting text 6 s after it was shown, well after that.
+    std::optional<QString> outcome;
+    do
+        outcome = validator->nextLine(QStringLiteral("outcome "));
+    while (outcome && *outcome != QStringLiteral("En attente d'un ticket"));
+    ASSERT_TRUE(outcome.has_value());
     // A ticket handed over after the replug shows the program took everything before it.
     validator->say("scan e2345670 9abcdef5x");
     ASSERT_EQ(validator->nextLine(QStringLiteral("completed ")), kValidated);
