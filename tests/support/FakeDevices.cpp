@@ -45,6 +45,18 @@ QByteArray keyboardNodes(const FakeDevices::UsbDevice& usb, int number) {
            "P: " + input + "\nE: SUBSYSTEM=input\nA: name=Test Scanner Keyboard\n\n";
 }
 
+// The preload libraries this process was started with, which UmockdevMain.cpp arranged for
+// umockdev. Taken out of the environment the first time, so that only the programs given
+// programEnvironment() run with them (not the stand-in services or the session bus).
+const QByteArray& umockdevPreload() {
+    static const QByteArray preload = [] {
+        QByteArray libraries = qgetenv("LD_PRELOAD");
+        qunsetenv("LD_PRELOAD");
+        return libraries;
+    }();
+    return preload;
+}
+
 } // namespace
 
 struct FakeDevices::Testbed {
@@ -57,6 +69,7 @@ FakeDevices::FakeDevices()
     : testbed_(std::make_unique<Testbed>()) {
     if (!umockdev_in_mock_environment())
         throw std::logic_error("umockdev's preload library is not loaded");
+    umockdevPreload();
 }
 
 FakeDevices::~FakeDevices() = default;
@@ -88,8 +101,11 @@ QString FakeDevices::addKeyboard(const UsbDevice& usb, int number) {
     return add(keyboardNodes(usb, number) + usbParents(usb));
 }
 
-QString FakeDevices::replugKeyboard(const UsbDevice& usb, int number) {
+QString FakeDevices::replugKeyboard(const UsbDevice& usb, int number,
+                                    const QByteArray& evemuEvents) {
     const QString sysPath = add(keyboardNodes(usb, number));
+    if (!evemuEvents.isEmpty())
+        replayEvents(QStringLiteral("/dev/input/event") + QString::number(number), evemuEvents);
     uevent(sysPath, "add");
     return sysPath;
 }
@@ -110,6 +126,14 @@ void FakeDevices::replayEvents(const QString& node, const QByteArray& evemuEvent
         g_error_free(error);
         throw std::runtime_error("umockdev: " + message);
     }
+}
+
+QProcessEnvironment FakeDevices::programEnvironment(QProcessEnvironment environment) const {
+    environment.insert(QStringLiteral("LD_PRELOAD"), QString::fromLocal8Bit(umockdevPreload()));
+    gchar* root = umockdev_testbed_get_root_dir(testbed_->testbed);
+    environment.insert(QStringLiteral("UMOCKDEV_DIR"), QString::fromUtf8(root));
+    g_free(root);
+    return environment;
 }
 
 void FakeDevices::uevent(const QString& sysPath, const char* action) {

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <memory>
 
 // Devices that exist only for the test, through umockdev: sysfs entries that libudev lists,
 // device nodes under /dev (a pseudo-terminal for a serial port, a replayed event stream for a
 // keyboard) and the uevents of plugging and unplugging. The process must run with umockdev's
-// preload library (UmockdevMain.cpp arranges it). One at a time per process.
+// preload library (UmockdevMain.cpp arranges it); so must the programs it starts to see them
+// (programEnvironment). One at a time per process.
 class FakeDevices {
 public:
     FakeDevices();
@@ -38,6 +40,12 @@ public:
     // ("E: <seconds> <type> <code> <value>" lines).
     void replayEvents(const QString& node, const QByteArray& evemuEvents);
 
+    // `environment` with what a program started by the test needs to see these devices:
+    // umockdev's preload library as this process was started with it (after the sanitizer
+    // runtime, which must come first) and the folder of the device tree. Other programs the
+    // test starts run without the preload.
+    QProcessEnvironment programEnvironment(QProcessEnvironment environment) const;
+
     // Sends the uevent of `action` ("add", "remove") for the device.
     void uevent(const QString& sysPath, const char* action);
     // Unplugs the device: its remove uevent, then its removal from sysfs.
@@ -45,8 +53,9 @@ public:
     // Hangs up a serial port's terminal (/dev/<tty>), as the system does when its USB device
     // goes away: whoever has the port open reads its end from then on. Needs root.
     void hangUp(const QString& node);
-    // Plugs a keyboard in again after it was unplugged; its node must be new.
-    QString replugKeyboard(const UsbDevice& usb, int number);
+    // Plugs a keyboard in again after it was unplugged; its node must be new. Its node gives
+    // `evemuEvents` (replayEvents) from the moment it appears.
+    QString replugKeyboard(const UsbDevice& usb, int number, const QByteArray& evemuEvents = {});
 
 private:
     QString add(const QByteArray& description);

@@ -6,7 +6,7 @@
 namespace {
 
 QStringList serviceArguments(const OperatorService::Options& options) {
-    QStringList arguments{QStringLiteral("--port"),  QStringLiteral("0"),
+    QStringList arguments{QStringLiteral("--port"),  QString::number(options.port),
                           QStringLiteral("--quota"), QString::number(options.quota),
                           QStringLiteral("--user"),  options.user};
     if (!options.plainHttp)

@@ -38,6 +38,8 @@ class OperatorService {
 public:
     struct Options {
         int quota = 25;
+        // 0 picks a free port; a given one lets a service started again keep the address.
+        quint16 port = 0;
         QString user = QStringLiteral("demo");
         QString password = QStringLiteral("secret");
         // The folder's certificate to present: "server", "selfsigned" or "otherhost".

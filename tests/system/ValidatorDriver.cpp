@@ -6,13 +6,16 @@
 // Commands, one a line: "scan <barcode>", "click-refresh", "menu <item's object name>",
 // "options".
 // Reports, one a line: "ready" once the main window is shown, "outcome <text>" whenever the
-// outcome text changes, "quota <text>" whenever the quota label changes, "options ..." on
-// demand.
+// outcome text changes, "quota <text>" whenever the quota label changes, "completed <text>"
+// with the outcome text on screen each time a validation ends (its progress dialog closes, after
+// its outcome was shown), "options ..." on demand.
 #include "BarcodeEvents.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +33,17 @@ public:
         connect(&input_, &QSocketNotifier::activated, this, &Driver::readCommand);
         connect(&watch_, &QTimer::timeout, this, &Driver::report);
         watch_.start(10);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The dialog is also hidden while the main window is destroyed: the label is then
+        // reached through a guarded pointer only, never by a search of the window's children.
+        if (event->type() == QEvent::Hide && outcomeLabel_ != nullptr &&
+            watched->objectName() == QLatin1String("JvProgressDialogValidate"))
+            say(QStringLiteral("completed ") + outcomeLabel_->text());
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -83,6 +97,8 @@ private:
             ready_ = true;
             say(QStringLiteral("ready"));
         }
+        if (outcomeLabel_ == nullptr)
+            outcomeLabel_ = window->findChild<QLabel*>(QStringLiteral("LabelInfoMessage"));
         reportChange(window, QStringLiteral("LabelInfoMessage"), QStringLiteral("outcome"),
                      outcome_);
         reportChange(window, QStringLiteral("LabelQuotas"), QStringLiteral("quota"), quota_);
@@ -97,6 +113,7 @@ private:
         }
     }
 
+    QPointer<QLabel> outcomeLabel_;
     QSocketNotifier input_;
     QTimer watch_;
     QByteArray pending_;

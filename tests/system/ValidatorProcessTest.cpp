@@ -1,3 +1,4 @@
+#include "DrivenValidator.h"
 #include "OperatorService.h"
 #include "SessionBus.h"
 #include "TestEnvironment.h"
@@ -16,59 +17,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 120000;
+constexpr int kWaitMs = DrivenValidator::kWaitMs;
 const QString kTicket = QStringLiteral("a1234560+0ABCDEF5x");
-
-// The validator as installed, with its driver (tampileur-driven): started in the test's
-// private session and on a private session bus, talked to through the driver.
-class DrivenValidator {
-public:
-    DrivenValidator(const SessionBus& bus, const QStringList& arguments = {},
-                    const QString& program = QStringLiteral(TAMPILEUR_DRIVEN)) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(program, arguments);
-    }
-    ~DrivenValidator() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(kWaitMs);
-        }
-    }
-
-    void say(const QByteArray& command) {
-        process_.write(command + '\n');
-        process_.waitForBytesWritten(kWaitMs);
-    }
-
-    // Waits for the driver to report this line; every line it reported is kept.
-    bool waitForLine(const QString& expected) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!lines_.contains(expected)) {
-            if (clock.elapsed() > kWaitMs || process_.state() == QProcess::NotRunning)
-                return false;
-            process_.waitForReadyRead(100);
-            while (process_.canReadLine())
-                lines_.append(QString::fromUtf8(process_.readLine()).chopped(1));
-        }
-        return true;
-    }
-    const QStringList& lines() const { return lines_; }
-
-    bool waitForEnd() { return process_.waitForFinished(kWaitMs); }
-    int exitCode() const { return process_.exitCode(); }
-    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
-    QByteArray errors() { return process_.readAllStandardError(); }
-    qint64 pid() const { return process_.processId(); }
-
-private:
-    QProcess process_;
-    QStringList lines_;
-};
 
 class ValidatorProcessTest : public testing::Test {
 protected:
@@ -117,7 +67,7 @@ protected:
 };
 
 TEST_F(ValidatorProcessTest, ABarcodeGoesThroughTheServiceToItsOutcome) {
-    DrivenValidator validator(bus);
+    DrivenValidator validator(bus, QStringLiteral(TAMPILEUR_DRIVEN));
     ASSERT_TRUE(validator.waitForLine("ready")) << validator.errors().constData();
     ASSERT_TRUE(validator.waitForLine("quota 12"));
     EXPECT_TRUE(validator.waitForLine("outcome En attente d'un ticket"));
@@ -140,7 +90,7 @@ TEST_F(ValidatorProcessTest, TheUpdatersSignalEndsTheProgramAtOnceInTheMiddleOfA
     slow.body = R"({"status":"ok","quota":3})";
     slow.delayBeforeSeconds = 10;
     service->queueAnswer(slow);
-    DrivenValidator validator(bus);
+    DrivenValidator validator(bus, QStringLiteral(TAMPILEUR_DRIVEN));
     ASSERT_TRUE(validator.waitForLine("ready")) << validator.errors().constData();
     validator.say("scan " + kTicket.toUtf8());
     ASSERT_TRUE(waitForRequest());
@@ -164,7 +114,7 @@ TEST_F(ValidatorProcessTest, TheEndOfTheSessionEndsTheProgramInOrderDuringAValid
     slow.body = R"({"status":"ok","quota":3})";
     slow.delayBeforeSeconds = 10;
     service->queueAnswer(slow);
-    DrivenValidator validator(bus);
+    DrivenValidator validator(bus, QStringLiteral(TAMPILEUR_DRIVEN));
     ASSERT_TRUE(validator.waitForLine("ready")) << validator.errors().constData();
     validator.say("scan " + kTicket.toUtf8());
     ASSERT_TRUE(waitForRequest());
@@ -183,7 +133,7 @@ TEST_F(ValidatorProcessTest, RewritesTheVersionFileAtEveryStart) {
         old.write(before);
         old.close();
 
-        DrivenValidator validator(bus);
+        DrivenValidator validator(bus, QStringLiteral(TAMPILEUR_DRIVEN));
         ASSERT_TRUE(validator.waitForLine("ready")) << validator.errors().constData();
         EXPECT_EQ(versionFileContent(), QByteArray("1.0.8.0\r\n"));
         sendUpdateReady();
@@ -200,7 +150,7 @@ TEST_F(ValidatorProcessTest, TakesNoQtOptionsFromTheCommandLine) {
                               QStringLiteral("-reverse"), QStringLiteral("-stylesheet"),
                               styleSheet.fileName()};
 
-    DrivenValidator driven(bus, options);
+    DrivenValidator driven(bus, QStringLiteral(TAMPILEUR_DRIVEN), options);
     ASSERT_TRUE(driven.waitForLine("ready")) << driven.errors().constData();
     driven.say("options");
     EXPECT_TRUE(driven.waitForLine("options platform=offscreen reverse=0 stylesheet=0"))
@@ -210,7 +160,7 @@ TEST_F(ValidatorProcessTest, TakesNoQtOptionsFromTheCommandLine) {
 
     // The program itself starts with them and runs until the updater's signal.
     QFile::remove(versionFile());
-    DrivenValidator installed(bus, options, QStringLiteral(TAMPILEUR));
+    DrivenValidator installed(bus, QStringLiteral(TAMPILEUR), options);
     QElapsedTimer clock;
     clock.start();
     while (!QFile::exists(versionFile()) && clock.elapsed() < kWaitMs)
