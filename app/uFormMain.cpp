@@ -179,6 +179,9 @@ void TFormMain::FormCreate() {
         // A known serial scanner's port, else the keyboard-style scanners through the
         // raw-input interceptor.
         FScannerSelection->Run();
+        // An updater reads the version file, then signals every validator to end: the receiver
+        // listens from before the file exists, so that no signal can come in between and be lost.
+        MsgReceiver();
         WriteVersionFile();
     } catch (const std::exception& error) {
         ExceptionLog::logWithClass(error);
