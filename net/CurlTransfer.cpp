@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 namespace {
 
@@ -120,10 +121,30 @@ int stopWhenCancelled(void* cancellation, curl_off_t, curl_off_t, curl_off_t, cu
     return static_cast<const TransferCancellation*>(cancellation)->cancelled() ? 1 : 0;
 }
 
-// Replaces the certificates libcurl would load with the process's shared trust store.
+// A resumed TLS handshake sends no certificate: the peer is trusted on the strength of the
+// one it showed when the session was made. Such a session is offered only while that
+// certificate is still within its validity; past it, the handshake starts afresh, so a service
+// whose certificate has expired since is refused like any other, and one that renewed it is
+// verified anew.
+void forgetSessionOfExpiredPeer(const SSL* connection, int where, int) {
+    if ((where & SSL_CB_HANDSHAKE_START) == 0)
+        return;
+    const SSL_SESSION* session = SSL_get_session(connection);
+    if (session == nullptr)
+        return;
+    const X509* peer = SSL_SESSION_get0_peer(const_cast<SSL_SESSION*>(session));
+    if (peer == nullptr || X509_cmp_current_time(X509_get0_notAfter(peer)) <= 0)
+        // OpenSSL hands the connection over as const, but this is the moment, before the
+        // client's first message, where a session to offer may still be chosen.
+        SSL_set_session(const_cast<SSL*>(connection), nullptr);
+}
+
+// Replaces the certificates libcurl would load with the process's shared trust store, and
+// keeps sessions of peers whose certificate has expired from being resumed.
 CURLcode useTrustStore(CURL*, void* sslContext, void* trustStore) {
-    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext),
-                            static_cast<const TrustStore*>(trustStore)->certificates());
+    auto* const context = static_cast<SSL_CTX*>(sslContext);
+    SSL_CTX_set1_cert_store(context, static_cast<const TrustStore*>(trustStore)->certificates());
+    SSL_CTX_set_info_callback(context, &forgetSessionOfExpiredPeer);
     return CURLE_OK;
 }
 

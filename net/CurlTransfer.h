@@ -93,8 +93,10 @@ public:
 };
 
 // One HTTP request over libcurl, on a handle of its own: TLS peers are always verified against
-// the system store plus the policy's extra authority, cookies live only as long as the
-// transfer, nothing is retried. Credentials are never sent to another host on a redirection.
+// the system store plus the policy's extra authority (a TLS session of an earlier transfer is
+// resumed only while the certificate it was verified with is still valid), cookies live only
+// as long as the transfer, nothing is retried. Credentials are never sent to another host on a
+// redirection.
 class CurlTransfer {
 public:
     enum class Method { Get, Post };

@@ -1,7 +1,9 @@
 // The main window on a machine without a network connection: run inside a network namespace
 // with only loopback (unshare -n) by offline_window_test, it does what its argument says and
-// prints what the window showed, one fact a line.
-//   offline_window validate | refresh | connection-test
+// prints what the window showed, one fact a line. With a fault named after the scenario, the
+// window talks to the stand-in service on loopback, which answers so.
+//   offline_window validate | refresh | connection-test [reset | huge | nested]
+#include "OperatorService.h"
 #include "TGradient.h"
 #include "TestEnvironment.h"
 #include "TestStore.h"
@@ -14,11 +16,31 @@
 #include <QMenu>
 #include <QToolButton>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
 void say(const QString& line) {
     std::puts(line.toUtf8().constData());
+}
+
+// The service's faulty answer of that name.
+std::optional<CannedAnswer> faultyAnswer(const QString& fault) {
+    CannedAnswer answer;
+    answer.body = R"({"status":"ok","quota":5})";
+    if (fault == QLatin1String("reset")) {
+        answer.resetAfter = 10;
+    } else if (fault == QLatin1String("huge")) {
+        answer.body = "[1,";
+        answer.streamLength = 100 * 1024 * 1024;
+    } else if (fault == QLatin1String("nested")) {
+        answer.body = R"({"status":"ok","quota":5,"detail":)" + QByteArray("[").repeated(100000) +
+                      QByteArray("]").repeated(100000) + "}";
+    } else {
+        return std::nullopt;
+    }
+    return answer;
 }
 
 } // namespace
@@ -27,6 +49,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QString scenario = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString fault = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     TestEnvironment environment;
     TestStore::write(environment.storePath());
@@ -36,6 +59,16 @@ int main(int argc, char** argv) {
     settings.storePassword = TestStore::kPassword;
     settings.publisherName = QStringLiteral("Astrelin");
     settings.sharedDocumentsFolder = environment.sharedDocuments();
+    std::unique_ptr<OperatorService> service;
+    if (!fault.isEmpty()) {
+        const std::optional<CannedAnswer> answer = faultyAnswer(fault);
+        if (!answer)
+            return 3;
+        service = std::make_unique<OperatorService>();
+        service->queueAnswer(*answer);
+        settings.serviceRootUrl = service->rootUrl();
+        settings.serviceCaFile = service->caFile();
+    }
     TFormMain window(settings, store);
     window.show();
     auto* outcome = window.findChild<QLabel*>(QStringLiteral("LabelInfoMessage"));

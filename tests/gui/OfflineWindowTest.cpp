@@ -7,7 +7,7 @@ namespace {
 
 struct OfflineCase {
     const char* name;
-    const char* scenario;
+    QStringList arguments;
     QByteArray output;
 };
 
@@ -15,8 +15,13 @@ void PrintTo(const OfflineCase& offlineCase, std::ostream* out) {
     *out << offlineCase.name;
 }
 
+const QByteArray kCheckConnection =
+    "outcome Veuillez vérifier votre connexion Internet\ntext colour #ffffff\n"
+    "gradient 1918441 1918441\n";
+const QByteArray kQuotaRefreshFailed = "quota Le quota est épuisé.\nstored 0\n";
+
 // The main window in a network namespace with only loopback (offline_window, run through
-// unshare -n): no connection at all.
+// unshare -n): no connection at all, and a stand-in service on loopback for the faults.
 class OfflineWindow : public testing::TestWithParam<OfflineCase> {};
 
 TEST_P(OfflineWindow, ShowsWhatAShopWithoutConnectionSees) {
@@ -28,8 +33,11 @@ TEST_P(OfflineWindow, ShowsWhatAShopWithoutConnectionSees) {
         GTEST_SKIP() << "unshare -n is not available here";
 
     QProcess window;
-    window.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral(OFFLINE_WINDOW),
-                                             QString::fromLatin1(GetParam().scenario)});
+    window.start(QStringLiteral("unshare"),
+                 QStringList{QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"),
+                             QStringLiteral("ip link set lo up && exec \"$0\" \"$@\""),
+                             QStringLiteral(OFFLINE_WINDOW)} +
+                     GetParam().arguments);
     ASSERT_TRUE(window.waitForFinished(120000));
     const QByteArray errors = window.readAllStandardError();
     EXPECT_EQ(window.exitCode(), 0) << errors.constData();
@@ -39,12 +47,14 @@ TEST_P(OfflineWindow, ShowsWhatAShopWithoutConnectionSees) {
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, OfflineWindow,
     testing::Values(
-        OfflineCase{"NoAnswerAndNoConnection", "validate",
-                    "outcome Veuillez vérifier votre connexion Internet\ntext colour #ffffff\n"
-                    "gradient 1918441 1918441\n"},
-        OfflineCase{"QuotaRefreshWithoutNetwork", "refresh",
-                    "quota Le quota est épuisé.\nstored 0\n"},
-        OfflineCase{"ConnectionTestWithoutNetwork", "connection-test",
+        OfflineCase{"NoAnswerAndNoConnection", {"validate"}, kCheckConnection},
+        OfflineCase{"AnswerCutByAResetAndNoConnection", {"validate", "reset"}, kCheckConnection},
+        OfflineCase{"HundredMegabyteAnswerAndNoConnection", {"validate", "huge"}, kCheckConnection},
+        OfflineCase{"AnswerNestedTooDeepAndNoConnection", {"validate", "nested"}, kCheckConnection},
+        OfflineCase{"QuotaRefreshWithoutNetwork", {"refresh"}, kQuotaRefreshFailed},
+        OfflineCase{"QuotaRefreshOfAnAnswerCutByAReset", {"refresh", "reset"}, kQuotaRefreshFailed},
+        OfflineCase{"ConnectionTestWithoutNetwork",
+                    {"connection-test"},
                     "box Erreur|Le test a échoué, veuillez vérifier votre connexion "
                     "internet.|fermer\n"}));
 

@@ -1,5 +1,6 @@
 #include "OperatorService.h"
 #include "ServiceAnswer.h"
+#include "SilentListener.h"
 #include "StoreErrors.h"
 #include "TestEnvironment.h"
 #include "TestStore.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -448,6 +450,149 @@ TEST_F(TampileurTest, CancelledCallsEndAtOnceWithoutAnswerAndLaterOnesAreNotSent
     EXPECT_TRUE(answer.isEmpty());
     EXPECT_EQ(client->GetQuotas(), 0);
     EXPECT_EQ(service.receivedRequests().size(), 1);
+}
+
+// Faults of the network and of the service's answers, played for real by the stand-in
+// service. Each call ends within its time-outs with the result of a call without an answer,
+// holds no more of the answer than the size limit, and the next call goes out as usual.
+struct FaultCase {
+    const char* name;
+    CannedAnswer answer;
+};
+
+void PrintTo(const FaultCase& faultCase, std::ostream* out) {
+    *out << faultCase.name;
+}
+
+CannedAnswer resetMidAnswer() {
+    CannedAnswer answer;
+    answer.body = R"({"status":"ok","quota":5,"message":"validé"})";
+    answer.resetAfter = 12;
+    return answer;
+}
+
+CannedAnswer hundredMegabytes() {
+    CannedAnswer answer;
+    answer.body = "[1,";
+    answer.streamLength = 100 * 1024 * 1024;
+    return answer;
+}
+
+CannedAnswer nested(const QByteArray& open, const QByteArray& inner, const QByteArray& close) {
+    constexpr int kLevels = 100000;
+    CannedAnswer answer;
+    answer.body = R"({"status":"ok","quota":5,"detail":)" + open.repeated(kLevels) + inner +
+                  close.repeated(kLevels) + "}";
+    return answer;
+}
+
+CannedAnswer neverAnswers() {
+    CannedAnswer answer;
+    answer.body = R"({"status":"ok","quota":5})";
+    answer.delayBeforeSeconds = 600;
+    return answer;
+}
+
+long peakResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+class TampileurFaultTest : public TampileurTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(TampileurFaultTest, GivesTheResultOfACallWithoutAnswer) {
+    OperatorService service(partnerAccount());
+    ServiceEndpoint endpoint = endpointOf(service);
+    endpoint.connectTimeout = 2s;
+    endpoint.readTimeout = 2s;
+    const auto client = clientFor(endpoint);
+    service.queueAnswer(GetParam().answer);
+    service.queueAnswer(GetParam().answer);
+
+    const long peakBefore = peakResidentKilobytes();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(client->Validate(kTicket), QString());
+    EXPECT_EQ(client->GetQuotas(), 0);
+    // Both time-outs of both calls, with room to spare on a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+    // Nothing near the size of the largest answer was held.
+    EXPECT_LT(peakResidentKilobytes() - peakBefore, 48 * 1024);
+
+    EXPECT_EQ(client->GetQuotas(), 25);
+    EXPECT_EQ(service.receivedRequests().size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TampileurFaultTest,
+    testing::Values(FaultCase{"ConnectionResetMidAnswer", resetMidAnswer()},
+                    FaultCase{"HundredMegabyteAnswer", hundredMegabytes()},
+                    FaultCase{"ArraysNestedHundredThousandDeep", nested("[", "1", "]")},
+                    FaultCase{"ObjectsNestedHundredThousandDeep", nested(R"({"a":)", "1", "}")},
+                    FaultCase{"AcceptedAndNeverAnswered", neverAnswers()}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+// A server that takes the connection and never says a word, not even in the TLS handshake:
+// the connection time-out ends the call.
+TEST_F(TampileurTest, AServerThatAcceptsAndNeverSpeaksEndsAtTheConnectionTimeOut) {
+    SilentListener silent;
+    ServiceEndpoint endpoint;
+    endpoint.rootUrl = QStringLiteral("https://localhost:") + QString::number(silent.port());
+    endpoint.connectTimeout = 2s;
+    endpoint.readTimeout = 2s;
+    const auto client = clientFor(endpoint);
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(client->Validate(kTicket), QString());
+    EXPECT_EQ(client->GetQuotas(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+}
+
+// The service's certificate runs out while the validator keeps running: from then on the
+// client refuses the service, sends it nothing, and takes it back once it has a valid
+// certificate again.
+TEST_F(TampileurTest, AnExpiredCertificateIsRefusedUntilARenewedOneIsPresented) {
+    constexpr double kDay = 24 * 3600;
+    OperatorService service(partnerAccount());
+    const auto client = clientFor(endpointOf(service));
+    ASSERT_EQ(client->GetQuotas(), 25);
+
+    for (const auto& [validFrom, validUntil] : {std::pair{-2 * kDay, -kDay}, {kDay, 2 * kDay}}) {
+        service.changeCertificate(validFrom, validUntil);
+        EXPECT_EQ(client->Validate(kTicket), QString()) << validFrom;
+        EXPECT_EQ(client->GetQuotas(), 0) << validFrom;
+    }
+    EXPECT_EQ(service.receivedRequests().size(), 1);
+
+    service.changeCertificate(-60, kDay);
+    EXPECT_EQ(client->GetQuotas(), 25);
+    EXPECT_EQ(service.receivedRequests().size(), 2);
+}
+
+// The certificate runs out while the validator keeps running. Calls resume the TLS session of
+// the first one, in which the service showed its certificate once; from its expiry on, no
+// session made under it is resumed, the service is refused and gets nothing, until it presents
+// a valid certificate again.
+TEST_F(TampileurTest, ACertificateThatExpiresWhileInUseIsRefusedFromThen) {
+    constexpr double kValidSeconds = 10;
+    OperatorService service(partnerAccount());
+    const auto client = clientFor(endpointOf(service));
+    service.changeCertificate(-60, kValidSeconds);
+    const auto changed = std::chrono::steady_clock::now();
+    ASSERT_EQ(client->GetQuotas(), 25);
+    ASSERT_EQ(client->GetQuotas(), 25);
+    ASSERT_EQ(service.acceptedConnections().size(), 2);
+    EXPECT_TRUE(service.acceptedConnections().last().resumed);
+
+    std::this_thread::sleep_until(changed + std::chrono::duration<double>(kValidSeconds + 2));
+    EXPECT_EQ(client->Validate(kTicket), QString());
+    EXPECT_EQ(client->GetQuotas(), 0);
+    EXPECT_EQ(service.receivedRequests().size(), 2);
+    for (const AcceptedConnection& connection : service.acceptedConnections().mid(2))
+        EXPECT_EQ(connection.tls, AcceptedConnection::Tls::Failed);
+
+    service.changeCertificate(-60, 24 * 3600);
+    EXPECT_EQ(client->GetQuotas(), 25);
 }
 
 } // namespace

@@ -1,12 +1,19 @@
+#include "SilentListener.h"
 #include "UpdateServer.h"
 #include "uWebUpdate.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 using Fields = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -80,6 +87,12 @@ protected:
         Publication page;
         page.body = infoPage(fields);
         server.publish(kPagePath, page);
+    }
+
+    // Time-outs short enough for servers that never answer.
+    void useShortTimeOuts() {
+        engine.ConnectTimeout = 2s;
+        engine.ReadTimeout = 2s;
     }
 
     QString clientFile() const { return target.filePath(kClientName); }
@@ -248,9 +261,14 @@ TEST_F(WebUpdateTest, AnUnreachablePageIsReportedTwice) {
 // end of the download.
 struct DownloadCase {
     const char* name;
-    int status;
-    bool sendsLength;
-    std::optional<qint64> announcedLength;
+    int status = 200;
+    bool sendsLength = true;
+    std::optional<qint64> announcedLength{};
+    // Network faults: the body streamed to this length, a reset after so many bytes, an
+    // answer that never comes.
+    std::optional<qint64> streamLength{};
+    std::optional<qint64> resetAfter{};
+    bool held = false;
 };
 
 void PrintTo(const DownloadCase& downloadCase, std::ostream* out) {
@@ -261,13 +279,19 @@ class WebUpdateDownloadTest : public WebUpdateTest,
                               public testing::WithParamInterface<DownloadCase> {};
 
 TEST_P(WebUpdateDownloadTest, LeavesNoFileBehind) {
+    useShortTimeOuts();
     publishPage(updatePage());
     Publication download;
     download.status = GetParam().status;
     download.body = fileBody(4000);
     download.sendsLength = GetParam().sendsLength;
     download.announcedLength = GetParam().announcedLength;
+    download.streamLength = GetParam().streamLength;
+    download.resetAfter = GetParam().resetAfter;
+    download.held = GetParam().held;
     server.publish(kFilePath, download);
+    // A file that goes on past its announced length is not read much further.
+    const qint64 mostRead = download.announcedLength.value_or(download.body.size()) + 1025;
     for (const bool fileExists : {false, true}) {
         events.clear();
         if (fileExists) {
@@ -286,17 +310,23 @@ TEST_P(WebUpdateDownloadTest, LeavesNoFileBehind) {
                                      "AfterDownload"};
         EXPECT_EQ(events, expected);
         EXPECT_TRUE(filesInTarget().isEmpty()) << filesInTarget().join(' ').toStdString();
+        ASSERT_FALSE(reads.isEmpty());
+        EXPECT_LE(reads.last().second, mostRead);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Downloads, WebUpdateDownloadTest,
-                         testing::Values(DownloadCase{"NoContentLength", 200, false, {}},
-                                         DownloadCase{"ShorterThanAnnounced", 200, true, 5000},
-                                         DownloadCase{"LongerThanAnnounced", 200, true, 3000},
-                                         DownloadCase{"NotFound", 404, true, {}}),
-                         [](const testing::TestParamInfo<DownloadCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, WebUpdateDownloadTest,
+    testing::Values(DownloadCase{.name = "NoContentLength", .sendsLength = false},
+                    DownloadCase{.name = "ShorterThanAnnounced", .announcedLength = 5000},
+                    DownloadCase{.name = "LongerThanAnnounced", .announcedLength = 3000},
+                    DownloadCase{.name = "NotFound", .status = 404},
+                    DownloadCase{.name = "ConnectionResetPartWay", .resetAfter = 1500},
+                    DownloadCase{.name = "GrowsToHundredMegabytesPastItsLength",
+                                 .announcedLength = 3000,
+                                 .streamLength = 100 * 1024 * 1024},
+                    DownloadCase{.name = "NeverAnswered", .held = true}),
+    [](const testing::TestParamInfo<DownloadCase>& info) { return info.param.name; });
 
 TEST_F(WebUpdateTest, AnExistingFileIsReplacedWhenTheHandlerAgrees) {
     publishPage(updatePage());
@@ -347,7 +377,7 @@ TEST_P(WebUpdateClientNameTest, OtherwiseNothingIsDownloaded) {
 
 INSTANTIATE_TEST_SUITE_P(Names, WebUpdateClientNameTest,
                          testing::Values("", ".", "..", "../tampileur", "sub/tampileur",
-                                         "..\\tampileur"));
+                                         "..\\tampileur", "/dev/sda"));
 
 TEST_F(WebUpdateTest, ACheckStartedDuringATransferReturnsFalseAtOnce) {
     publishPage(updatePage());
@@ -381,5 +411,260 @@ TEST_F(WebUpdateTest, AbortEndsTheTransferWithoutAnEvent) {
     EXPECT_EQ(events.mid(4), (QStringList{"BeforeDownload", "AfterDownload"}));
     EXPECT_TRUE(filesInTarget().isEmpty());
 }
+
+// Information pages the network breaks: the transfer's error, then the check's own for a page
+// without fields; nothing is downloaded.
+struct PageFaultCase {
+    const char* name;
+    Publication page;
+};
+
+void PrintTo(const PageFaultCase& pageCase, std::ostream* out) {
+    *out << pageCase.name;
+}
+
+Publication fileAnswer(const QByteArray& body) {
+    Publication file;
+    file.body = body;
+    file.contentType = "application/octet-stream";
+    return file;
+}
+
+Publication hundredMegabytePage() {
+    Publication page;
+    page.body = infoPage(updatePage()) + "<p>";
+    page.streamLength = 100 * 1024 * 1024;
+    return page;
+}
+
+Publication heldPage() {
+    Publication page;
+    page.body = infoPage(updatePage());
+    page.held = true;
+    return page;
+}
+
+Publication pageMovedTo(const QByteArray& location) {
+    Publication page;
+    page.status = 302;
+    page.headers = {{"Location", location}};
+    return page;
+}
+
+class WebUpdatePageFaultTest : public WebUpdateTest,
+                               public testing::WithParamInterface<PageFaultCase> {};
+
+TEST_P(WebUpdatePageFaultTest, IsReportedTwiceAndNothingIsDownloaded) {
+    useShortTimeOuts();
+    server.publish(kPagePath, GetParam().page);
+    server.publish(kFilePath, fileAnswer(fileBody(2000)));
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+    EXPECT_EQ(events,
+              (QStringList{"BeforeGetInfo", "DownloadError", "AfterGetInfo", "DownloadError"}));
+    EXPECT_EQ(requestedPaths(), kPagePath);
+    EXPECT_TRUE(filesInTarget().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageFaults, WebUpdatePageFaultTest,
+    testing::Values(PageFaultCase{"HundredMegabytes", hundredMegabytePage()},
+                    PageFaultCase{"NeverAnswered", heldPage()},
+                    PageFaultCase{"MovedToAFile", pageMovedTo("file:///etc/passwd")},
+                    PageFaultCase{"MovedToFtp", pageMovedTo("ftp://127.0.0.1/webupdate.htm")}),
+    [](const testing::TestParamInfo<PageFaultCase>& info) { return info.param.name; });
+
+// A page cut by a reset counts as the bytes that came, as any page does: here too few for its
+// fields.
+TEST_F(WebUpdateTest, APageCutByAResetIsReadAsFarAsItCame) {
+    Publication page;
+    page.body = infoPage(updatePage());
+    page.resetAfter = 40;
+    server.publish(kPagePath, page);
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events, (QStringList{"BeforeGetInfo", "AfterGetInfo", "DownloadError"}));
+    EXPECT_TRUE(filesInTarget().isEmpty());
+}
+
+// Markup nested a hundred thousand levels deep around the fields is just text to the reader.
+TEST_F(WebUpdateTest, APageNestedAHundredThousandLevelsDeepIsRead) {
+    Publication page;
+    page.body = QByteArray("<b>").repeated(100000) + "\r\n" + infoPage(updatePage()) +
+                QByteArray("</b>").repeated(100000);
+    server.publish(kPagePath, page);
+    server.publish(kFilePath, fileAnswer(fileBody(2000)));
+
+    EXPECT_TRUE(engine.CheckForAnUpdate());
+    EXPECT_EQ(filesInTarget(), QStringList{kClientName});
+}
+
+TEST_F(WebUpdateTest, AServerThatAcceptsAndNeverSpeaksEndsAtTheConnectionTimeOut) {
+    useShortTimeOuts();
+    SilentListener silent(444);
+    engine.HTTPPort = 444;
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+    EXPECT_EQ(events,
+              (QStringList{"BeforeGetInfo", "DownloadError", "AfterGetInfo", "DownloadError"}));
+}
+
+TEST_F(WebUpdateTest, AnExpiredCertificateIsRefused) {
+    publishPage(updatePage());
+    server.changeCertificate(-2 * 24 * 3600, -24 * 3600);
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events,
+              (QStringList{"BeforeGetInfo", "DownloadError", "AfterGetInfo", "DownloadError"}));
+    EXPECT_TRUE(server.receivedRequests().isEmpty());
+}
+
+// The server's certificate runs out between the page and the file.
+TEST_F(WebUpdateTest, ACertificateThatExpiresBeforeTheDownloadStopsIt) {
+    publishPage(updatePage());
+    server.publish(kFilePath, fileAnswer(fileBody(2000)));
+    engine.OnBeforeDownload = [this](const QString&) {
+        events << "BeforeDownload";
+        server.changeCertificate(-2 * 24 * 3600, -24 * 3600);
+    };
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events.mid(4), (QStringList{"BeforeDownload", "DownloadError", "AfterDownload"}));
+    EXPECT_EQ(requestedPaths(), kPagePath);
+    EXPECT_TRUE(filesInTarget().isEmpty());
+}
+
+// Addresses that lead anywhere but to an HTTP server: nothing is fetched from them, nothing is
+// written, and the check ends with an error.
+struct ElsewhereCase {
+    const char* name;
+    // The page's download address and the answer found there.
+    QByteArray download;
+    std::optional<Publication> file;
+};
+
+void PrintTo(const ElsewhereCase& elsewhereCase, std::ostream* out) {
+    *out << elsewhereCase.name;
+}
+
+class WebUpdateElsewhereTest : public WebUpdateTest,
+                               public testing::WithParamInterface<ElsewhereCase> {};
+
+TEST_P(WebUpdateElsewhereTest, IsNotFollowed) {
+    Fields page = updatePage();
+    page[2].second = GetParam().download;
+    publishPage(page);
+    if (GetParam().file)
+        server.publish(kFilePath, *GetParam().file);
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events.mid(4), (QStringList{"BeforeDownload", "DownloadError", "AfterDownload"}));
+    EXPECT_TRUE(filesInTarget().isEmpty());
+    EXPECT_EQ(server.receivedRequests().size(), GetParam().file ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, WebUpdateElsewhereTest,
+    testing::Values(ElsewhereCase{"FileAddress", "file:///etc/passwd", {}},
+                    ElsewhereCase{"FtpAddress", "ftp://127.0.0.1/tampileur.tar.gz", {}},
+                    ElsewhereCase{"MovedToAFile", "http://localhost" + kFilePath,
+                                  pageMovedTo("file:///etc/passwd")},
+                    ElsewhereCase{"MovedToFtp", "http://localhost" + kFilePath,
+                                  pageMovedTo("ftp://127.0.0.1/tampileur.tar.gz")}),
+    [](const testing::TestParamInfo<ElsewhereCase>& info) { return info.param.name; });
+
+// Something other than a regular file already bears the client file's name in the target
+// folder. It counts as an existing file: kept when the handler says so, else replaced by the
+// downloaded file itself, never written through.
+struct PlacedEntryCase {
+    const char* name;
+    // Makes the entry at `path`; `outside` is a folder outside the target folder.
+    std::function<bool(const QString& path, const QString& outside)> make;
+    // What must stay as it was outside the target folder, with its content ("" for absent).
+    QString outsideName;
+    QByteArray outsideContent;
+};
+
+void PrintTo(const PlacedEntryCase& entryCase, std::ostream* out) {
+    *out << entryCase.name;
+}
+
+bool linkTo(const QString& path, const QString& linkTarget) {
+    return QFile::link(linkTarget, path);
+}
+
+class WebUpdatePlacedEntryTest : public WebUpdateTest,
+                                 public testing::WithParamInterface<PlacedEntryCase> {};
+
+TEST_P(WebUpdatePlacedEntryTest, IsReplacedNeverWrittenThrough) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString outsideFile = outside.filePath(GetParam().outsideName);
+    if (!GetParam().outsideContent.isEmpty()) {
+        QFile file(outsideFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().outsideContent);
+    }
+    ASSERT_TRUE(GetParam().make(clientFile(), outside.path()));
+    publishPage(updatePage());
+    const QByteArray update = fileBody(3000);
+    server.publish(kFilePath, fileAnswer(update));
+
+    for (const bool replaces : {false, true}) {
+        events.clear();
+        overwrites = replaces;
+        EXPECT_EQ(engine.CheckForAnUpdate(), replaces);
+        EXPECT_TRUE(events.contains("ClientFileExists"));
+        EXPECT_EQ(events.contains("DownloadError"), !replaces);
+    }
+    const QFileInfo saved(clientFile());
+    EXPECT_TRUE(saved.isFile() && !saved.isSymLink());
+    QFile file(clientFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), update);
+    EXPECT_EQ(filesInTarget(), QStringList{kClientName});
+    // Outside the target folder, everything is as it was.
+    QFile outsideNow(outsideFile);
+    if (GetParam().outsideContent.isEmpty()) {
+        EXPECT_FALSE(QFileInfo::exists(outsideFile));
+    } else {
+        ASSERT_TRUE(outsideNow.open(QIODevice::ReadOnly));
+        EXPECT_EQ(outsideNow.readAll(), GetParam().outsideContent);
+    }
+    EXPECT_EQ(
+        QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        GetParam().outsideContent.isEmpty() ? QStringList{} : QStringList{GetParam().outsideName});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, WebUpdatePlacedEntryTest,
+    testing::Values(PlacedEntryCase{"LinkToAFileOutside",
+                                    [](const QString& path, const QString& outside) {
+                                        return linkTo(path,
+                                                      outside + QStringLiteral("/installed.sh"));
+                                    },
+                                    QStringLiteral("installed.sh"), "#!/bin/sh\n"},
+                    PlacedEntryCase{"LinkToNothingYetOutside",
+                                    [](const QString& path, const QString& outside) {
+                                        return linkTo(path,
+                                                      outside + QStringLiteral("/planted.sh"));
+                                    },
+                                    QStringLiteral("planted.sh"), ""},
+                    PlacedEntryCase{"LinkToADevice",
+                                    [](const QString& path, const QString&) {
+                                        return linkTo(path, QStringLiteral("/dev/null"));
+                                    },
+                                    QStringLiteral("unused"), ""},
+                    PlacedEntryCase{"Fifo",
+                                    [](const QString& path, const QString&) {
+                                        return ::mkfifo(QFile::encodeName(path).constData(),
+                                                        0600) == 0;
+                                    },
+                                    QStringLiteral("unused"), ""}),
+    [](const testing::TestParamInfo<PlacedEntryCase>& info) { return info.param.name; });
 
 } // namespace

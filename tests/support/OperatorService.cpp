@@ -49,7 +49,17 @@ void OperatorService::queueAnswer(const CannedAnswer& answer) {
                         {QStringLiteral("byte_interval"), answer.byteIntervalSeconds}};
     if (!answer.contentType.isEmpty())
         request.insert(QStringLiteral("content_type"), QString::fromLatin1(answer.contentType));
+    if (answer.streamLength)
+        request.insert(QStringLiteral("stream_length"), static_cast<double>(*answer.streamLength));
+    if (answer.resetAfter)
+        request.insert(QStringLiteral("reset_after"), static_cast<double>(*answer.resetAfter));
     process_.command(request);
+}
+
+void OperatorService::changeCertificate(double validFromSeconds, double validUntilSeconds) {
+    process_.command(QJsonObject{{QStringLiteral("command"), QStringLiteral("certificate")},
+                                 {QStringLiteral("valid_from"), validFromSeconds},
+                                 {QStringLiteral("valid_until"), validUntilSeconds}});
 }
 
 QList<ReceivedRequest> OperatorService::receivedRequests() {
@@ -69,6 +79,7 @@ QList<AcceptedConnection> OperatorService::acceptedConnections() {
                                                            : AcceptedConnection::Tls::None;
         connection.alpn = object.value(QStringLiteral("alpn")).toString().toLatin1();
         connection.noDelay = object.value(QStringLiteral("no_delay")).toBool();
+        connection.resumed = object.value(QStringLiteral("resumed")).toBool();
         connections.append(connection);
     }
     return connections;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // An answer the stand-in service gives to the next request instead of its own.
 struct CannedAnswer {
@@ -18,6 +19,11 @@ struct CannedAnswer {
     double delayMiddleSeconds = 0;
     // Sends the body one byte at a time, with this pause after each.
     double byteIntervalSeconds = 0;
+    // Sends `body` repeated up to this many bytes (and announces that length), streamed by the
+    // service without being built in memory.
+    std::optional<qint64> streamLength;
+    // Resets the connection (TCP RST, no TLS close) after this many bytes of the body.
+    std::optional<qint64> resetAfter;
 };
 
 // A connection the stand-in service accepted.
@@ -28,6 +34,8 @@ struct AcceptedConnection {
     QByteArray alpn;
     // Whether the service's small writes go out at once (TCP_NODELAY).
     bool noDelay = false;
+    // Whether the client resumed an earlier TLS session (and so saw no certificate).
+    bool resumed = false;
 };
 
 // The stand-in operator service (tools/standin/operator-service) running on loopback for one
@@ -64,6 +72,9 @@ public:
     QString rootUrl() const;
 
     void queueAnswer(const CannedAnswer& answer);
+    // From the next connection on, presents a new certificate for the local names, signed by
+    // the same authority, valid between these offsets from now (negative: in the past).
+    void changeCertificate(double validFromSeconds, double validUntilSeconds);
     QList<ReceivedRequest> receivedRequests();
     QList<AcceptedConnection> acceptedConnections();
 

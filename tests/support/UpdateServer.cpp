@@ -40,7 +40,18 @@ void UpdateServer::publish(const QByteArray& path, const Publication& publicatio
     else if (publication.announcedLength)
         command.insert(QStringLiteral("content_length"),
                        static_cast<double>(*publication.announcedLength));
+    if (publication.streamLength)
+        command.insert(QStringLiteral("stream_length"),
+                       static_cast<double>(*publication.streamLength));
+    if (publication.resetAfter)
+        command.insert(QStringLiteral("reset_after"), static_cast<double>(*publication.resetAfter));
     process_.command(command);
+}
+
+void UpdateServer::changeCertificate(double validFromSeconds, double validUntilSeconds) {
+    process_.command(QJsonObject{{QStringLiteral("command"), QStringLiteral("certificate")},
+                                 {QStringLiteral("valid_from"), validFromSeconds},
+                                 {QStringLiteral("valid_until"), validUntilSeconds}});
 }
 
 void UpdateServer::release(const QByteArray& path) {

@@ -20,6 +20,11 @@ struct Publication {
     bool sendsLength = true;
     // Answered only once release() is called for the path.
     bool held = false;
+    // Sends `body` repeated up to this many bytes, streamed by the server without being built
+    // in memory; the announced length is this one unless given.
+    std::optional<qint64> streamLength;
+    // Resets the connection (TCP RST, no TLS close) after this many bytes of the body.
+    std::optional<qint64> resetAfter;
 };
 
 // The stand-in update server (tools/standin/update-server) for one test: HTTP/1.0 on loopback,
@@ -44,6 +49,9 @@ public:
 
     void publish(const QByteArray& path, const Publication& publication);
     void release(const QByteArray& path);
+    // From the next connection on, presents a new certificate for localhost and 127.0.0.1,
+    // signed by the same authority, valid between these offsets from now (negative: past).
+    void changeCertificate(double validFromSeconds, double validUntilSeconds);
     QList<ReceivedRequest> receivedRequests();
 
 private:

@@ -9,11 +9,16 @@ NAME.key:
   otherhost   signed by the authority, for another host name only
 
 Usage: certificates.py FOLDER   (makes what is missing, prints the authority's file)
+
+make_dated_server() issues further server certificates for the local names whose validity
+period is chosen, to play a certificate that expires or is not valid yet.
 """
 
 import secrets
 import subprocess
 import sys
+import tempfile
+from datetime import timezone
 from pathlib import Path
 
 LOCAL_NAMES = "DNS:localhost,IP:127.0.0.1,IP:::1"
@@ -34,6 +39,21 @@ keyUsage = critical, digitalSignature
 extendedKeyUsage = serverAuth
 subjectKeyIdentifier = hash
 subjectAltName = {names}
+"""
+
+# "openssl ca" is the command line's only way to give a certificate exact start and end dates.
+SIGNING_CONFIG = """\
+[ca]
+default_ca = authority
+[authority]
+database = index.txt
+serial = serial.txt
+new_certs_dir = .
+default_md = sha256
+policy = anything
+unique_subject = no
+[anything]
+commonName = supplied
 """
 
 NEW_KEY = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes"]
@@ -80,6 +100,33 @@ def make_self_signed(folder, name, names):
                  "-out", str(folder / f"{name}.pem"), "-subj", f"/CN={name}",
                  "-days", VALID_DAYS, "-sha256", "-set_serial", random_serial(),
                  "-config", str(config), "-extensions", "server"])
+
+
+def openssl_time(moment):
+    return moment.astimezone(timezone.utc).strftime("%Y%m%d%H%M%SZ")
+
+
+def make_dated_server(folder, name, not_before, not_after):
+    """Issues NAME.pem and NAME.key in FOLDER: a server certificate for the local names, signed
+    by the folder's authority, valid from not_before to not_after (aware datetimes)."""
+    folder = Path(folder)
+    with tempfile.TemporaryDirectory(dir=folder) as scratch:
+        scratch = Path(scratch)
+        config = scratch / "openssl.cnf"
+        config.write_text(SIGNING_CONFIG + OPENSSL_CONFIG.format(names=LOCAL_NAMES))
+        (scratch / "index.txt").touch()
+        (scratch / "serial.txt").write_text(secrets.token_hex(16) + "\n")
+        request = scratch / "request.csr"
+        run_openssl(["req", "-new", *NEW_KEY, "-keyout", str(folder / f"{name}.key"),
+                     "-out", str(request), "-subj", f"/CN={name}", "-config", str(config)])
+        subprocess.run(["openssl", "ca", "-batch", "-notext", "-config", str(config),
+                        "-cert", str(folder / "ca.pem"), "-keyfile", str(folder / "ca.key"),
+                        "-in", str(request), "-out", str(folder / f"{name}.pem"),
+                        "-startdate", openssl_time(not_before),
+                        "-enddate", openssl_time(not_after), "-extensions", "server"],
+                       check=True, cwd=scratch, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE)
+    return folder / f"{name}.pem", folder / f"{name}.key"
 
 
 def make_certificates(folder):

@@ -20,7 +20,8 @@ JSON_TYPE = "application/json; charset=utf-8"
 
 @dataclass
 class Answer:
-    """One HTTP answer; the delays let tests play slow or stalling services."""
+    """One HTTP answer; the delays, the streamed length and the reset let tests play slow,
+    stalling, oversized or broken services."""
     status: int
     body: bytes = b""
     content_type: str | None = JSON_TYPE
@@ -28,6 +29,10 @@ class Answer:
     delay_before: float = 0.0
     delay_middle: float = 0.0
     byte_interval: float = 0.0
+    # The body is `body` repeated up to this many bytes, streamed without being built.
+    stream_length: int | None = None
+    # The connection is reset after this many bytes of the body.
+    reset_after: int | None = None
 
 
 def json_answer(status, document, headers=()):

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <exception>
+#include <filesystem>
 #include <limits>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -16,7 +19,8 @@ constexpr qsizetype kMaxPageBytes = 1024 * 1024;
 constexpr std::size_t kReadBytes = 1025;
 constexpr quint32 kTlsPort = 443;
 
-TransferPolicy updatePolicy(const QString& extraCaFile) {
+TransferPolicy updatePolicy(const QString& extraCaFile, std::chrono::milliseconds connectTimeout,
+                            std::chrono::milliseconds readTimeout) {
     TransferPolicy policy;
     // The port decides the scheme, whatever the address names.
     policy.schemes = TransferPolicy::Schemes::HttpAndHttps;
@@ -24,8 +28,8 @@ TransferPolicy updatePolicy(const QString& extraCaFile) {
     policy.httpVersion = HttpVersion::Http1_0;
     policy.userAgent = QByteArrayLiteral("TirvoUpdater");
     policy.extraCaFile = extraCaFile;
-    policy.connectTimeout = std::chrono::seconds(30);
-    policy.readTimeout = std::chrono::seconds(30);
+    policy.connectTimeout = connectTimeout;
+    policy.readTimeout = readTimeout;
     // An update file of any size may take its time, as long as bytes keep coming.
     policy.boundedDuration = false;
     policy.maxReadBytes = kReadBytes;
@@ -137,13 +141,14 @@ protected:
 };
 
 // The information page, in memory. It counts as read when at least one byte arrived, whatever
-// the status: an error page is a page without the fields.
+// the status (an error page is a page without the fields) and also when the connection broke
+// off; an answer larger than any information page is refused whole, not read in part.
 class TWebUpdate::PageReceiver : public Receiver {
 public:
     using Receiver::Receiver;
 
     bool finish(bool) override {
-        if (page_.isEmpty())
+        if (page_.isEmpty() || tooLarge_)
             return false;
         engine_.FInfo = pageLines(page_);
         return true;
@@ -153,7 +158,8 @@ protected:
     bool requiresLength() const override { return false; }
     bool open(long) override { return true; }
     bool store(const char* data, qsizetype size) override {
-        if (page_.size() + size > kMaxPageBytes)
+        tooLarge_ = page_.size() + size > kMaxPageBytes;
+        if (tooLarge_)
             return false;
         page_.append(data, size);
         return true;
@@ -161,25 +167,31 @@ protected:
 
 private:
     QByteArray page_;
+    bool tooLarge_ = false;
 };
 
 // The update file: a success answer with a Content-Length, written under a temporary name in
-// the file's folder and given its name only when exactly the announced bytes arrived. On any
-// failure no file remains under that name, also not an older one the handler agreed to
-// replace: the installer that runs next must not find something to install.
+// the file's folder and put in the file's place only when exactly the announced bytes arrived.
+// Whatever bore that name before (a file, a symbolic link, a device or pipe node) is replaced
+// as a folder entry, never opened or written through, so nothing is written outside the
+// folder. A body that goes on past its announced length is not read further. On any failure
+// no file remains under that name, also not an older one the handler agreed to replace: the
+// installer that runs next must not find something to install.
 class TWebUpdate::FileReceiver : public Receiver {
 public:
     FileReceiver(TWebUpdate& engine, const QString& path)
         : Receiver(engine)
-        , file_(path) {}
+        , path_(path)
+        , file_(QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() +
+                QStringLiteral(".XXXXXX")) {}
 
     bool finish(bool completed) override {
         const bool complete = completed && file_.isOpen() && hasLength_ &&
-                              engine_.FDownloadedSize == engine_.FFileSize && file_.commit();
+                              engine_.FDownloadedSize == engine_.FFileSize && putInPlace();
         if (!complete) {
-            if (file_.isOpen())
-                file_.cancelWriting();
-            QFile::remove(file_.fileName());
+            if (!file_.fileName().isEmpty())
+                file_.remove();
+            QFile::remove(path_);
         }
         return complete;
     }
@@ -187,14 +199,33 @@ public:
 protected:
     bool requiresLength() const override { return true; }
     bool open(long status) override {
-        return status >= 200 && status < 300 && file_.open(QIODevice::WriteOnly);
+        return status >= 200 && status < 300 && file_.open() &&
+               file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
     bool store(const char* data, qsizetype size) override {
+        if (engine_.FDownloadedSize + size > engine_.FFileSize)
+            return false;
         return file_.write(data, size) == size;
     }
 
 private:
-    QSaveFile file_;
+    // Makes the content durable, then gives it the file's name in one step.
+    bool putInPlace() {
+        if (!file_.flush() || ::fsync(file_.handle()) != 0)
+            return false;
+        file_.close();
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(file_.fileName()).toStdString(),
+                                QFile::encodeName(path_).toStdString(), error);
+        if (error)
+            return false;
+        file_.setAutoRemove(false);
+        return true;
+    }
+
+    QString path_;
+    QTemporaryFile file_;
 };
 
 TWebUpdate::TWebUpdate() = default;
@@ -296,7 +327,7 @@ bool TWebUpdate::HttpTransfer(const QString& address, Receiver& receiver) {
             UserName.isEmpty() ? std::nullopt
                                : std::optional<BasicCredentials>({UserName, Password});
         try {
-            completed = CurlTransfer(updatePolicy(UpdateCAFile))
+            completed = CurlTransfer(updatePolicy(UpdateCAFile, ConnectTimeout, ReadTimeout))
                             .stream(CurlTransfer::Method::Get, url, headers, connectionCredentials,
                                     receiver, FCancellation.get());
         } catch (const std::exception&) {
@@ -334,7 +365,9 @@ bool TWebUpdate::DownloadClientFile() {
     FFileName = targetPath();
     if (OnGetClientFileName)
         OnGetClientFileName(FFileName);
-    if (QFileInfo::exists(FFileName)) {
+    // A link counts as there even when it leads nowhere.
+    const QFileInfo existing(FFileName);
+    if (existing.exists() || existing.isSymLink()) {
         bool Overwrite = false;
         if (OnClientFileExists)
             OnClientFileExists(FFileName, Overwrite);

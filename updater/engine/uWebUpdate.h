@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -30,7 +31,10 @@ public:
 // UpdateCAFile) when the port is 443 and in plain HTTP otherwise, whatever scheme the address
 // names. The update file is written under a temporary name in the target folder and takes the
 // page's file name only once it arrived complete: a failed download leaves no file under that
-// name.
+// name. Whatever bore the name before (file, symbolic link, device node) counts as an existing
+// file and is replaced, never written through. Answers are bounded: an information page above
+// 1 MiB and an update file that goes on past its Content-Length are refused as failed
+// transfers, without reading them further.
 class TWebUpdate {
 public:
     TWebUpdate();
@@ -54,6 +58,10 @@ public:
     BasicCredentials UpdateCredential;
     // An extra trusted authority bundle for TLS; empty for none.
     QString UpdateCAFile;
+    // Longest wait for a connection (TLS handshake included), and longest time without a byte
+    // from the server once connected; a transfer that keeps receiving may take any time.
+    std::chrono::milliseconds ConnectTimeout{30000};
+    std::chrono::milliseconds ReadTimeout{30000};
     // Lets the application process its pending events; called between two reads.
     std::function<void()> ProcessMessages;
     // The information window of a found update; without one the update is accepted unseen.

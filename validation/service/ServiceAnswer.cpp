@@ -7,19 +7,44 @@
 
 namespace {
 
+// Reads a JSON text without building it and stops at the first level beyond the limit, so a
+// body nested thousands of levels deep costs no more than its first few levels. Also false
+// for text that is not JSON.
+class NestingCheck : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return open(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    bool open() { return ++depth_ <= ServiceAnswer::kMaxNesting; }
+    bool close() {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+};
+
 // Parses JSON text; nothing when it is not JSON or nests deeper than the limit.
 std::optional<nlohmann::json> parseLimited(const std::string& text) {
-    bool tooDeep = false;
-    const nlohmann::json::parser_callback_t watchDepth =
-        [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-            const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                               event == nlohmann::json::parse_event_t::array_start;
-            if (opens && depth >= ServiceAnswer::kMaxNesting)
-                tooDeep = true;
-            return !tooDeep;
-        };
-    nlohmann::json document = nlohmann::json::parse(text, watchDepth, /*allow_exceptions=*/false);
-    if (tooDeep || document.is_discarded())
+    NestingCheck check;
+    if (!nlohmann::json::sax_parse(text, &check))
+        return std::nullopt;
+    nlohmann::json document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (document.is_discarded())
         return std::nullopt;
     return document;
 }
