@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -57,6 +59,9 @@ StandInProcess::StandInProcess(const QString& script, QStringList arguments,
 
     // Its log goes to the test's error output, which CTest shows when a test fails.
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies (a sanitizer stopping it at a report) takes its stand-in along; else the
+    // stand-in keeps the error output open and CTest waits for it until its time-out.
+    process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_.start(QStringLiteral(TAMPILEUR_PYTHON3), arguments);
     if (!process_.waitForStarted(kStartTimeoutMs))
         fail(QStringLiteral("cannot start: ") + process_.errorString());

@@ -37,6 +37,8 @@ std::string loadedLibrary(const char* part) {
 
 void restartWithPreload(char** argv) {
     std::string preload = loadedLibrary("/libasan.so");
+    if (preload.empty())
+        preload = loadedLibrary("/libtsan.so");
     if (!preload.empty())
         preload += ':';
     preload += kPreload;
