@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <linux/input-event-codes.h>
 #include <unistd.h>
 
 namespace {
@@ -141,7 +140,7 @@ protected:
 };
 
 TEST_F(KeyboardScannerTest, AKeyboardScannerDeliversOneBarcode) {
-    devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuScan(kTicket));
+    devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuTyping(kTicket));
     TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     TftRawInputInterceptor& interceptor = start(selection);
     EXPECT_EQ(log.lines.filter(QStringLiteral("Current port COM =  [tampileur]")).size(), 5);
@@ -166,7 +165,7 @@ TEST_F(KeyboardScannerTest, AKeyboardScannerDeliversOneBarcode) {
 
 TEST_F(KeyboardScannerTest, ARefusedGrabIsNotedAndTheScannerStillRead) {
     grabError = EBUSY;
-    devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuScan(kTicket));
+    devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuTyping(kTicket));
     TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     TftRawInputInterceptor& interceptor = start(selection);
     EXPECT_EQ(interceptor.Errors(),
@@ -241,8 +240,9 @@ TEST_F(KeyboardScannerTest, AScannerUnpluggedInTheMiddleOfAScanLeavesNothingForT
                                                QStringLiteral("Barcode Scanner"),
                                                QStringLiteral("ACME")};
     devices.addKeyboard(secondScanner, 8);
-    devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuScan(kTicket.left(9), false));
-    devices.replayEvents(QStringLiteral("/dev/input/event8"), evemuScan(kTicket));
+    devices.replayEvents(QStringLiteral("/dev/input/event5"),
+                         evemuTyping(kTicket.left(9), 0, false));
+    devices.replayEvents(QStringLiteral("/dev/input/event8"), evemuTyping(kTicket));
     TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     TftRawInputInterceptor& interceptor = start(selection);
     int changes = 0;

@@ -14,7 +14,6 @@
 #include <QEvent>
 #include <QStringList>
 #include <functional>
-#include <linux/input-event-codes.h>
 #include <map>
 #include <vector>
 
@@ -127,31 +126,3 @@ public:
         return device;
     }
 };
-
-// The key events of a scan of `digits` in evemu's form: each key pressed and released, with the
-// synchronisation reports a keyboard sends; ended by Enter unless `complete` is false (a scan
-// cut short).
-inline QByteArray evemuScan(const QString& digits, bool complete = true) {
-    QByteArray events;
-    double time = 0;
-    const auto event = [&](int type, int code, int value) {
-        events += QStringLiteral("E: %1 %2 %3 %4\n")
-                      .arg(time, 0, 'f', 6)
-                      .arg(type, 4, 16, QLatin1Char('0'))
-                      .arg(code, 4, 16, QLatin1Char('0'))
-                      .arg(value, 4, 16, QLatin1Char('0'))
-                      .toLatin1();
-    };
-    const auto key = [&](int code) {
-        for (const int value : {1, 0}) {
-            event(EV_KEY, code, value);
-            event(EV_SYN, SYN_REPORT, 0);
-            time += 0.001;
-        }
-    };
-    for (const QChar digit : digits)
-        key(digit == u'0' ? KEY_0 : KEY_1 + digit.digitValue() - 1);
-    if (complete)
-        key(KEY_ENTER);
-    return events;
-}

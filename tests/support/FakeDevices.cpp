@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/input-event-codes.h>
+#include <map>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -58,6 +60,36 @@ const QByteArray& umockdevPreload() {
 }
 
 } // namespace
+
+QByteArray evemuTyping(const QString& text, double start, bool complete) {
+    static const std::map<QChar, int> keys = {
+        {u'0', KEY_0}, {u'1', KEY_1}, {u'2', KEY_2},    {u'3', KEY_3}, {u'4', KEY_4},
+        {u'5', KEY_5}, {u'6', KEY_6}, {u'7', KEY_7},    {u'8', KEY_8}, {u'9', KEY_9},
+        {u'a', KEY_A}, {u'b', KEY_B}, {u'c', KEY_C},    {u'd', KEY_D}, {u'e', KEY_E},
+        {u'f', KEY_F}, {u'x', KEY_X}, {u' ', KEY_SPACE}};
+    QByteArray events;
+    double time = start;
+    const auto event = [&](int type, int code, int value) {
+        events += QStringLiteral("E: %1 %2 %3 %4\n")
+                      .arg(time, 0, 'f', 6)
+                      .arg(type, 4, 16, QLatin1Char('0'))
+                      .arg(code, 4, 16, QLatin1Char('0'))
+                      .arg(value, 4, 16, QLatin1Char('0'))
+                      .toLatin1();
+    };
+    const auto key = [&](int code) {
+        for (const int value : {1, 0}) {
+            event(EV_KEY, code, value);
+            event(EV_SYN, SYN_REPORT, 0);
+            time += 0.002;
+        }
+    };
+    for (const QChar character : text)
+        key(keys.at(character));
+    if (complete)
+        key(KEY_ENTER);
+    return events;
+}
 
 struct FakeDevices::Testbed {
     UMockdevTestbed* testbed = umockdev_testbed_new();

@@ -5,6 +5,12 @@
 #include <QString>
 #include <memory>
 
+// The key events of `text` typed on a keyboard, in evemu's text form (FakeDevices::replayEvents),
+// from `start` seconds after the node is opened: each key pressed and released with the
+// synchronisation reports a keyboard sends, then Enter unless `complete` is false (a scan cut
+// short). Digits, the letters a to f and x, and a blank.
+QByteArray evemuTyping(const QString& text, double start = 0, bool complete = true);
+
 // Devices that exist only for the test, through umockdev: sysfs entries that libudev lists,
 // device nodes under /dev (a pseudo-terminal for a serial port, a replayed event stream for a
 // keyboard) and the uevents of plugging and unplugging. The process must run with umockdev's

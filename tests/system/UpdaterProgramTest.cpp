@@ -95,6 +95,16 @@ protected:
         server.publish(kPagePath, page);
     }
 
+    // Version 1.0.9 published, its file held back until the test lets it go; returns the file.
+    Publication publishHeldUpdate() {
+        publishPage("1.0.9");
+        Publication download;
+        download.body = QByteArray(300000, 'u');
+        download.held = true;
+        server.publish(kFilePath, download);
+        return download;
+    }
+
     void start() {
         updater.setWorkingDirectory(elsewhere.path());
         updater.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -124,11 +134,7 @@ protected:
 };
 
 TEST_F(UpdaterProgramTest, AnUpdateEndsTheValidatorsDownloadsNextToTheProgramAndInstalls) {
-    publishPage("1.0.9");
-    Publication download;
-    download.body = QByteArray(300000, 'u');
-    download.held = true;
-    server.publish(kFilePath, download);
+    const Publication download = publishHeldUpdate();
     start();
 
     // The file's request waits for its answer; the signal was on the bus before it was made.
@@ -193,11 +199,7 @@ protected:
 };
 
 TEST_F(UpdateOfARunningValidatorTest, TheValidatorEndsThenTheUpdateIsDownloadedAndInstalled) {
-    publishPage("1.0.9");
-    Publication download;
-    download.body = QByteArray(300000, 'u');
-    download.held = true;
-    server.publish(kFilePath, download);
+    const Publication download = publishHeldUpdate();
     startValidator();
     ASSERT_TRUE(waitFor([&] { return readFile(versionFile()) == "1.0.8.0\r\n"; }));
     ASSERT_TRUE(waitFor([&] { return observer.listens(validator.processId()); }));

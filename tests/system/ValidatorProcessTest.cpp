@@ -1,9 +1,6 @@
+#include "CounterInstallation.h"
 #include "DrivenValidator.h"
-#include "OperatorService.h"
-#include "SessionBus.h"
-#include "TestEnvironment.h"
 #include "TestStore.h"
-#include "UpdateReadySignal.h"
 #include "uDBMain.h"
 
 #include <QElapsedTimer>
@@ -20,20 +17,8 @@ namespace {
 constexpr int kWaitMs = DrivenValidator::kWaitMs;
 const QString kTicket = QStringLiteral("a1234560+0ABCDEF5x");
 
-class ValidatorProcessTest : public testing::Test {
+class ValidatorProcessTest : public testing::Test, protected CounterInstallation {
 protected:
-    void SetUp() override {
-        OperatorService::Options account;
-        account.user = QStringLiteral("partner");
-        account.password = QStringLiteral("service-secret");
-        service = std::make_unique<OperatorService>(account);
-        TestStore::write(environment.storePath());
-        environment.writeSettings({{"ServiceRootURL", service->rootUrl()},
-                                   {"ServiceCAFile", service->caFile()},
-                                   {"StorePassword", TestStore::kPassword},
-                                   {"PublisherName", "Astrelin"}});
-    }
-
     int storedQuota() const {
         return TDBMain(environment.storePath(), TestStore::kPassword).SqlGetQuota();
     }
@@ -43,11 +28,6 @@ protected:
     QByteArray versionFileContent() const {
         QFile file(versionFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    }
-    void sendUpdateReady() {
-        bus.emitSignal(QString::fromLatin1(UpdateReadySignal::kPath),
-                       QString::fromLatin1(UpdateReadySignal::kInterface),
-                       QString::fromLatin1(UpdateReadySignal::kMember));
     }
     // Waits until the service has received a validation request.
     bool waitForRequest() {
@@ -60,10 +40,6 @@ protected:
         }
         return true;
     }
-
-    TestEnvironment environment;
-    SessionBus bus;
-    std::unique_ptr<OperatorService> service;
 };
 
 TEST_F(ValidatorProcessTest, ABarcodeGoesThroughTheServiceToItsOutcome) {

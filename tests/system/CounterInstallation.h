@@ -1,0 +1,22 @@
+#pragma once
+
+#include "OperatorService.h"
+#include "SessionBus.h"
+#include "TestEnvironment.h"
+
+#include <memory>
+
+// What a validator at a counter has around it in a system test: a private session whose settings
+// lead to the stand-in operator service, a store of the test account, and a private session bus
+// on which the updater's signal can be sent.
+class CounterInstallation {
+public:
+    CounterInstallation();
+
+    // Sends the signal with which an updater ends every validator of the session.
+    void sendUpdateReady();
+
+    TestEnvironment environment;
+    SessionBus bus;
+    std::unique_ptr<OperatorService> service;
+};
