@@ -27,7 +27,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUrlQuery>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -98,20 +97,6 @@ QString malformedBarcode(quint64 serial, QRandomGenerator& random) {
     }
 }
 
-// The ticket numbers of the validation requests in a service's journal, in order.
-QStringList requestedTickets(OperatorService& service) {
-    QStringList tickets;
-    for (const ReceivedRequest& request : service.receivedRequests()) {
-        const QByteArray target = request.requestLine.split(' ').value(1);
-        if (!target.startsWith("/v1/api/tickets/validate?"))
-            continue;
-        QByteArray query = target.mid(target.indexOf('?') + 1);
-        tickets.append(QUrlQuery(QString::fromLatin1(query.replace('+', "%20")))
-                           .queryItemValue(QStringLiteral("ticket_id"), QUrl::FullyDecoded));
-    }
-    return tickets;
-}
-
 class CounterDay : public testing::Test {
 protected:
     void SetUp() override {
@@ -136,7 +121,7 @@ protected:
 
     // Ends the service, keeping the tickets it was asked to validate.
     void stopService() {
-        requested += requestedTickets(*service);
+        requested += service->validatedTickets();
         service.reset();
     }
 

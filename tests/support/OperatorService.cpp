@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QUrlQuery>
 
 namespace {
 
@@ -64,6 +65,19 @@ void OperatorService::changeCertificate(double validFromSeconds, double validUnt
 
 QList<ReceivedRequest> OperatorService::receivedRequests() {
     return process_.receivedRequests();
+}
+
+QStringList OperatorService::validatedTickets() {
+    QStringList tickets;
+    for (const ReceivedRequest& request : receivedRequests()) {
+        const QByteArray target = request.requestLine.split(' ').value(1);
+        if (!target.startsWith("/v1/api/tickets/validate?"))
+            continue;
+        QByteArray query = target.mid(target.indexOf('?') + 1);
+        tickets.append(QUrlQuery(QString::fromLatin1(query.replace('+', "%20")))
+                           .queryItemValue(QStringLiteral("ticket_id"), QUrl::FullyDecoded));
+    }
+    return tickets;
 }
 
 QList<AcceptedConnection> OperatorService::acceptedConnections() {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // An answer the stand-in service gives to the next request instead of its own.
@@ -76,6 +77,8 @@ public:
     // the same authority, valid between these offsets from now (negative: in the past).
     void changeCertificate(double validFromSeconds, double validUntilSeconds);
     QList<ReceivedRequest> receivedRequests();
+    // The ticket numbers of the validation requests received so far, in order.
+    QStringList validatedTickets();
     QList<AcceptedConnection> acceptedConnections();
 
 private:

@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -56,16 +55,7 @@ protected:
 
     // The tickets of the validation requests the service received, one a line.
     std::string validatedTickets() {
-        QStringList tickets;
-        for (const ReceivedRequest& request : service->receivedRequests()) {
-            const QByteArray target = request.requestLine.split(' ').value(1);
-            if (!target.startsWith("/v1/api/tickets/validate?"))
-                continue;
-            QByteArray query = target.mid(target.indexOf('?') + 1);
-            tickets.append(QUrlQuery(QString::fromLatin1(query.replace('+', "%20")))
-                               .queryItemValue(QStringLiteral("ticket_id"), QUrl::FullyDecoded));
-        }
-        return tickets.join(QLatin1Char('\n')).toStdString();
+        return service->validatedTickets().join(QLatin1Char('\n')).toStdString();
     }
 
     // Ends the validator as the updater does.

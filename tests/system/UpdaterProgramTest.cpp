@@ -95,6 +95,17 @@ protected:
         server.publish(kPagePath, page);
     }
 
+    // The updater ended well after downloading `body` next to itself and running the installer
+    // script of its folder, which found the whole file.
+    void expectInstalled(const QByteArray& body) {
+        ASSERT_TRUE(waitFor([&] { return ended(); }));
+        EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(updater.exitCode(), 0);
+        EXPECT_EQ(readFile(installation.filePath(kClientName)), body);
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(installation.filePath("update-ran")); }));
+        EXPECT_EQ(readFile(installation.filePath(QStringLiteral("installed"))), body);
+    }
+
     // Version 1.0.9 published, its file held back until the test lets it go; returns the file.
     Publication publishHeldUpdate() {
         publishPage("1.0.9");
@@ -143,12 +154,7 @@ TEST_F(UpdaterProgramTest, AnUpdateEndsTheValidatorsDownloadsNextToTheProgramAnd
     EXPECT_EQ(observer.count(), 1);
     server.release(kFilePath);
 
-    ASSERT_TRUE(waitFor([&] { return ended(); }));
-    EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(updater.exitCode(), 0);
-    EXPECT_EQ(readFile(installation.filePath(kClientName)), download.body);
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(installation.filePath("update-ran")); }));
-    EXPECT_EQ(readFile(installation.filePath(QStringLiteral("installed"))), download.body);
+    ASSERT_NO_FATAL_FAILURE(expectInstalled(download.body));
     EXPECT_FALSE(QFile::exists(elsewhere.filePath(kClientName)));
     EXPECT_FALSE(QFile::exists(elsewhere.filePath(QStringLiteral("decoy-ran"))));
 }
@@ -217,13 +223,8 @@ TEST_F(UpdateOfARunningValidatorTest, TheValidatorEndsThenTheUpdateIsDownloadedA
     EXPECT_NE(updater.state(), QProcess::NotRunning);
 
     server.release(kFilePath);
-    ASSERT_TRUE(waitFor([&] { return ended(); }));
-    EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(updater.exitCode(), 0);
-    EXPECT_EQ(readFile(installation.filePath(kClientName)), download.body);
     // The installer found the whole file, in the updater's folder and nowhere else.
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(installation.filePath("update-ran")); }));
-    EXPECT_EQ(readFile(installation.filePath(QStringLiteral("installed"))), download.body);
+    ASSERT_NO_FATAL_FAILURE(expectInstalled(download.body));
     EXPECT_EQ(
         QDir(installation.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
         "installed tampileur-update.tar.gz update-ran update.sh updater");
