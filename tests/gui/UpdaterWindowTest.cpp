@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -16,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -36,13 +36,7 @@ void writeScript(const QString& path, const QByteArray& body) {
 
 // Runs the event loop until `condition` holds or a generous bound passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 // Every message box that opens is written down and dismissed with its OK button, also while

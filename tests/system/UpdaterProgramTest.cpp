@@ -7,12 +7,12 @@
 #include "uDBMain.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtCore/qtestsupport_core.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -37,13 +37,7 @@ QByteArray readFile(const QString& path) {
 }
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 120000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 // The real updater, copied into an installation folder of its own with an update.sh that
