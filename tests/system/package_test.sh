@@ -18,6 +18,7 @@ depends=$(field Depends)
 program=opt/astrelin/tampileur
 expected=(
     "$program/tampileur" "$program/updater" "$program/update.sh" "$program/assets/htdocs/help.htm"
+    usr/bin/tampileur-store
     usr/share/applications/tampileur.desktop etc/xdg/autostart/tampileur.desktop
     usr/share/icons/hicolor/scalable/apps/tampileur.svg
     usr/share/doc/tampileur/copyright usr/share/doc/tampileur/changelog.gz
@@ -42,6 +43,7 @@ dpkg --root="$root" -s tampileur | grep -qx 'Status: install ok installed' || fa
 for program_file in tampileur updater update.sh; do
     [ -x "$root/$program/$program_file" ] || fail "$program/$program_file is not executable"
 done
+[ -x "$root/usr/bin/tampileur-store" ] || fail "usr/bin/tampileur-store is not executable"
 grep -qx '/etc/xdg/autostart/tampileur.desktop' "$root/var/lib/dpkg/info/tampileur.conffiles" ||
     fail "the autostart entry is not a conffile"
 grep -qx "Exec=/$program/tampileur" "$root/usr/share/applications/tampileur.desktop" ||
@@ -58,7 +60,7 @@ depends_on() { # <package>
     done
     return 1
 }
-for binary in "$root/$program/tampileur" "$root/$program/updater"; do
+for binary in "$root/$program/tampileur" "$root/$program/updater" "$root/usr/bin/tampileur-store"; do
     resolved=$(ldd "$binary")
     # The dynamic loader itself is libc6's, which every package depends on.
     for needed in $(objdump -p "$binary" | awk '$1 == "NEEDED" && $2 !~ /^ld-linux/ {print $2}'); do
