@@ -63,7 +63,16 @@ std::optional<InstallRecord> UpdateInstaller::handle(const QString& name) {
             QStringLiteral("Le nom « %1 » n'est pas un simple nom de fichier.").arg(name);
         return record;
     }
-    const InstallRecord record = install(name);
+    InstallRecord record;
+    try {
+        record = install(name);
+    } catch (const InstallError& error) {
+        // The installer's own means failed (its working folder, a package tool): update.sh
+        // still gets its answer.
+        record.outcome = InstallRecord::Outcome::Failed;
+        record.file = name;
+        record.reason = QString::fromUtf8(error.what());
+    }
     folder_.remove(name);
     folder_.remove(name + kSignatureSuffix);
     folder_.publish(name + kResultSuffix, record.text());
