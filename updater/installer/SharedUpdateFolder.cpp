@@ -13,14 +13,16 @@ namespace {
 
 const QString kRequestSuffix = QStringLiteral(".request");
 
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace
 
 InstallError::InstallError(const QString& message)
     : std::runtime_error(message.toStdString()) {}
+
+InstallError InstallError::tooLarge(const QString& name, off_t maxBytes) {
+    return InstallError(QStringLiteral("%1 dépasse la taille admise (%2 octets).")
+                            .arg(name)
+                            .arg(static_cast<qint64>(maxBytes)));
+}
 
 FileDescriptor::~FileDescriptor() {
     if (fd_ >= 0)
@@ -102,9 +104,7 @@ FileDescriptor SharedUpdateFolder::openFile(const QString& name, off_t maxBytes)
     if (!S_ISREG(status.st_mode))
         throw InstallError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(name));
     if (status.st_size > maxBytes)
-        throw InstallError(QStringLiteral("%1 dépasse la taille admise (%2 octets).")
-                               .arg(name)
-                               .arg(static_cast<qint64>(maxBytes)));
+        throw InstallError::tooLarge(name, maxBytes);
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw InstallError(
@@ -145,16 +145,8 @@ void SharedUpdateFolder::publish(const QString& name, const QByteArray& content)
     // The umask of whoever started the installer does not decide who may read the result.
     if (::fchmod(file.get(), 0640) != 0)
         throw fail(errno);
-    qsizetype written = 0;
-    while (written < content.size()) {
-        const ssize_t count =
-            ::write(file.get(), content.constData() + written, content.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw fail(errno);
-        written += count;
-    }
+    if (!writeAll(file.get(), content.constData(), static_cast<size_t>(content.size())))
+        throw fail(errno);
     if (::fsync(file.get()) != 0)
         throw fail(errno);
     if (::renameat(folder_.get(), temporary.constData(), folder_.get(), target.constData()) != 0)
@@ -174,9 +166,23 @@ QByteArray readAll(int fd, off_t maxBytes, const QString& name) {
         if (count == 0)
             return content;
         if (content.size() + count > maxBytes)
-            throw InstallError(QStringLiteral("%1 dépasse la taille admise (%2 octets).")
-                                   .arg(name)
-                                   .arg(static_cast<qint64>(maxBytes)));
+            throw InstallError::tooLarge(name, maxBytes);
         content.append(buffer, count);
     }
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    for (size_t written = 0; written < size;) {
+        const ssize_t count = ::write(fd, data + written, size - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }

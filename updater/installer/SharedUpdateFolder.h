@@ -11,6 +11,9 @@
 class InstallError : public std::runtime_error {
 public:
     explicit InstallError(const QString& message);
+
+    // The file `name` is larger than maxBytes.
+    static InstallError tooLarge(const QString& name, off_t maxBytes);
 };
 
 // An open file descriptor, closed with its owner.
@@ -67,3 +70,9 @@ private:
 
 // Reads the whole file behind the descriptor (at most maxBytes). Throws InstallError.
 QByteArray readAll(int fd, off_t maxBytes, const QString& name);
+
+// Writes all `size` bytes; false (errno set) when the system refuses.
+bool writeAll(int fd, const char* data, size_t size);
+
+// The system's text for an errno value.
+QString systemError(int error);

@@ -4,18 +4,9 @@
 
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-} // namespace
 
 StagingFolder::StagingFolder() {
     QByteArray pattern = "/tmp/tampileur-install-update.XXXXXX";
@@ -64,17 +55,9 @@ QString StagingFolder::copy(int fd, off_t maxBytes, const QString& name, const Q
             break;
         copied += count;
         if (copied > maxBytes)
-            throw InstallError(QStringLiteral("%1 dépasse la taille admise (%2 octets).")
-                                   .arg(what)
-                                   .arg(static_cast<qint64>(maxBytes)));
-        for (ssize_t written = 0; written < count;) {
-            const ssize_t step = ::write(file.get(), buffer + written, count - written);
-            if (step < 0 && errno == EINTR)
-                continue;
-            if (step < 0)
-                throw fail(errno);
-            written += step;
-        }
+            throw InstallError::tooLarge(what, maxBytes);
+        if (!writeAll(file.get(), buffer, static_cast<size_t>(count)))
+            throw fail(errno);
     }
     if (::fsync(file.get()) != 0)
         throw fail(errno);
