@@ -70,17 +70,24 @@ MissingSettingError::MissingSettingError(const QString& key, const QString& user
     , key_(key) {}
 
 InstallationSettings::InstallationSettings(QString userFile, QString systemFile,
-                                           QMap<QString, QString> values)
+                                           QMap<QString, QString> userValues,
+                                           QMap<QString, QString> systemValues)
     : userFile_(std::move(userFile))
     , systemFile_(std::move(systemFile))
-    , values_(std::move(values)) {}
+    , userValues_(std::move(userValues))
+    , systemValues_(std::move(systemValues)) {}
 
 InstallationSettings InstallationSettings::load() {
     const QString userFile = userFilePath();
     const QString systemFile = systemFilePath();
-    QMap<QString, QString> values = readSettingsFile(systemFile);
-    values.insert(readSettingsFile(userFile)); // the user's keys win
-    return InstallationSettings(userFile, systemFile, std::move(values));
+    QMap<QString, QString> systemValues = readSettingsFile(systemFile);
+    return InstallationSettings(userFile, systemFile, readSettingsFile(userFile),
+                                std::move(systemValues));
+}
+
+InstallationSettings InstallationSettings::loadSystemFile() {
+    const QString systemFile = systemFilePath();
+    return InstallationSettings(QString(), systemFile, {}, readSettingsFile(systemFile));
 }
 
 QString InstallationSettings::required(const QString& key) const {
@@ -91,7 +98,18 @@ QString InstallationSettings::required(const QString& key) const {
 }
 
 QString InstallationSettings::optional(const QString& key) const {
-    return values_.value(key);
+    // The user's keys win.
+    const auto user = userValues_.constFind(key);
+    return user != userValues_.constEnd() ? *user : systemValues_.value(key);
+}
+
+QString InstallationSettings::systemOnly(const QString& key) const {
+    if (userValues_.contains(key))
+        throw SettingsError(
+            QStringLiteral("Le réglage « %1 » ne peut être donné que par le fichier de "
+                           "configuration du système %2 : retirez-le du fichier %3.")
+                .arg(key, systemFile_, userFile_));
+    return systemValues_.value(key);
 }
 
 QString InstallationSettings::sharedDocumentsFolder() const {
@@ -111,6 +129,13 @@ ValidatorSettings ValidatorSettings::from(const InstallationSettings& settings) 
     return values;
 }
 
+SystemUpdateSettings SystemUpdateSettings::from(const InstallationSettings& settings) {
+    SystemUpdateSettings values;
+    values.updatePublicKey = settings.systemOnly(QStringLiteral("UpdatePublicKey"));
+    values.updateDownloadFolder = settings.systemOnly(QStringLiteral("UpdateDownloadFolder"));
+    return values;
+}
+
 UpdaterSettings UpdaterSettings::from(const InstallationSettings& settings) {
     UpdaterSettings values;
     values.updateInfoUrl = settings.required(QStringLiteral("UpdateInfoURL"));
@@ -119,5 +144,8 @@ UpdaterSettings UpdaterSettings::from(const InstallationSettings& settings) {
     values.updatePassword = settings.required(QStringLiteral("UpdatePassword"));
     values.updateCaFile = settings.optional(QStringLiteral("UpdateCAFile"));
     values.sharedDocumentsFolder = settings.sharedDocumentsFolder();
+    const SystemUpdateSettings system = SystemUpdateSettings::from(settings);
+    values.updatePublicKey = system.updatePublicKey;
+    values.updateDownloadFolder = system.updateDownloadFolder;
     return values;
 }

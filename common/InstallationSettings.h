@@ -25,18 +25,26 @@ private:
 // The installation's settings, read once from exactly two files (format: SettingsText.h): the
 // user's $XDG_CONFIG_HOME/Astrelin/tampileur.ini (by default ~/.config/...), then the system's,
 // the first $XDG_CONFIG_DIRS folder (by default /etc/xdg) that holds Astrelin/tampileur.ini. A
-// key of the user's file wins over the same key of the system's file. Nothing else is read: no
-// other file, no command line, no environment variable besides the XDG folders.
+// key of the user's file wins over the same key of the system's file, except for the keys only
+// the system's file may give (systemOnly()). Nothing else is read: no other file, no command
+// line, no environment variable besides the XDG folders.
 class InstallationSettings {
 public:
     // Reads both files now. Throws SettingsError naming the file when one exists but cannot
     // be read or is not written in the settings format.
     static InstallationSettings load();
+    // Reads the system's file alone, as a program run by root does: a user's file (root's own
+    // included) plays no part. Throws SettingsError as load() does.
+    static InstallationSettings loadSystemFile();
 
     // Throws MissingSettingError when the key is absent or empty in both files.
     QString required(const QString& key) const;
     // Empty when absent.
     QString optional(const QString& key) const;
+    // A key that decides what the installation trusts, which a user may not change: its value
+    // in the system's file, empty when absent there. Throws SettingsError naming the key and the
+    // user's file when the user's file gives it, even empty.
+    QString systemOnly(const QString& key) const;
     // Folder that stands for the machine's shared documents: SharedDocumentsFolder when
     // present, else the XDG data home.
     QString sharedDocumentsFolder() const;
@@ -45,11 +53,13 @@ public:
     QString systemFile() const { return systemFile_; }
 
 private:
-    InstallationSettings(QString userFile, QString systemFile, QMap<QString, QString> values);
+    InstallationSettings(QString userFile, QString systemFile, QMap<QString, QString> userValues,
+                         QMap<QString, QString> systemValues);
 
     QString userFile_;
     QString systemFile_;
-    QMap<QString, QString> values_;
+    QMap<QString, QString> userValues_;
+    QMap<QString, QString> systemValues_;
 };
 
 // Everything the validator takes from the installation, read and checked once at start-up and
@@ -65,6 +75,21 @@ struct ValidatorSettings {
     static ValidatorSettings from(const InstallationSettings& settings);
 };
 
+// What root's installation decides about updates, from the system's file only (systemOnly()):
+// the updater reads it with the rest of its settings, the program that installs updates as
+// root from InstallationSettings::loadSystemFile().
+struct SystemUpdateSettings {
+    // UpdatePublicKey, optional: the minisign public key line update files must be signed
+    // with; empty for none (updates are then trusted on TLS alone).
+    QString updatePublicKey;
+    // UpdateDownloadFolder, optional: the folder that receives the update files; empty for the
+    // programs' folder.
+    QString updateDownloadFolder;
+
+    // Throws SettingsError when the user's file gives one of these keys.
+    static SystemUpdateSettings from(const InstallationSettings& settings);
+};
+
 // Everything the updater takes from the installation.
 struct UpdaterSettings {
     QString updateInfoUrl;         // UpdateInfoURL, required
@@ -73,6 +98,8 @@ struct UpdaterSettings {
     QString updatePassword;        // UpdatePassword, required; never logged or shown
     QString updateCaFile;          // UpdateCAFile, optional
     QString sharedDocumentsFolder; // SharedDocumentsFolder, or the XDG data home
+    QString updatePublicKey;       // UpdatePublicKey, system file only (SystemUpdateSettings)
+    QString updateDownloadFolder;  // UpdateDownloadFolder, system file only
 
     static UpdaterSettings from(const InstallationSettings& settings);
 };

@@ -106,6 +106,57 @@ INSTANTIATE_TEST_SUITE_P(
                     "StorePassword"}),
     [](const testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
 
+constexpr char kUpdater[] = "UpdateInfoURL=updates.example/softupdate/webupdate.htm\n"
+                            "UpdateFallbackInfoURL=fallback.example/softupdate/webupdate.htm\n"
+                            "UpdateUserName=update\n"
+                            "UpdatePassword=update-secret\n";
+constexpr char kSystemUpdate[] =
+    "UpdatePublicKey=RWSinynLJkTLw/TcEjPx2chcQ2GMF+gtNKfSSL+EMrFwtid57GqrDWpH\n"
+    "UpdateDownloadFolder=/var/lib/tampileur/updates\n";
+
+TEST_F(InstallationSettingsTest, WhatTheInstallationTrustsComesFromTheSystemFile) {
+    writeFile(systemFolder(), kSystemUpdate);
+    writeFile(userFolder(), kUpdater);
+    const UpdaterSettings settings = UpdaterSettings::from(InstallationSettings::load());
+    EXPECT_EQ(settings.updatePublicKey, "RWSinynLJkTLw/TcEjPx2chcQ2GMF+gtNKfSSL+EMrFwtid57GqrDWpH");
+    EXPECT_EQ(settings.updateDownloadFolder, "/var/lib/tampileur/updates");
+    EXPECT_EQ(settings.updateInfoUrl, "updates.example/softupdate/webupdate.htm");
+}
+
+// Root reads the system's file and nothing else: not even a badly written user's file stops it.
+TEST_F(InstallationSettingsTest, ARootProgramReadsTheSystemFileAlone) {
+    writeFile(systemFolder(), QByteArray(kSystemUpdate) + "PublisherName=System\n");
+    writeFile(userFolder(), "UpdatePublicKey=RWSuser\nthis line is not a setting\n");
+    const InstallationSettings settings = InstallationSettings::loadSystemFile();
+    const SystemUpdateSettings update = SystemUpdateSettings::from(settings);
+    EXPECT_EQ(update.updatePublicKey, "RWSinynLJkTLw/TcEjPx2chcQ2GMF+gtNKfSSL+EMrFwtid57GqrDWpH");
+    EXPECT_EQ(update.updateDownloadFolder, "/var/lib/tampileur/updates");
+    EXPECT_EQ(settings.optional("PublisherName"), "System");
+}
+
+// A user may not change what root's installation trusts: the key in the user's file, even
+// empty, stops the updater with a message naming the key and the user's file.
+class SystemOnlySettingTest : public InstallationSettingsTest,
+                              public testing::WithParamInterface<const char*> {};
+
+TEST_P(SystemOnlySettingTest, IsRefusedInTheUserFile) {
+    writeFile(systemFolder(), kSystemUpdate);
+    writeFile(userFolder(), QByteArray(kUpdater) + GetParam());
+    try {
+        UpdaterSettings::from(InstallationSettings::load());
+        FAIL() << "accepted";
+    } catch (const SettingsError& error) {
+        const QString message = QString::fromUtf8(error.what());
+        const QString key = QString::fromLatin1(GetParam()).section(QLatin1Char('='), 0, 0);
+        EXPECT_TRUE(message.contains(key)) << error.what();
+        EXPECT_TRUE(message.contains(userFolder())) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SystemOnlySettingTest,
+                         testing::Values("UpdatePublicKey=RWSinynLJkTLw/TcEjPx2chcQ2GMF\n",
+                                         "UpdatePublicKey=\n", "UpdateDownloadFolder=/tmp\n"));
+
 TEST_F(InstallationSettingsTest, BadlyWrittenFileIsRefusedNamingTheFile) {
     writeFile(systemFolder(), "this line is not a setting\n");
     try {

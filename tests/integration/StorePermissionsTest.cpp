@@ -2,6 +2,7 @@
 // writer may set it) owner; a link at its name, never followed; no temporary file of a killed
 // write, for long.
 
+#include "OtherUserSanitizers.h"
 #include "StoreCreation.h"
 #include "StoreErrors.h"
 #include "TestEnvironment.h"
@@ -211,6 +212,11 @@ TEST_F(StorePermissionsTest, AnotherUserKeepsTheStoreSharedOrChangesNothing) {
         step += QLatin1Char('/') + part;
         ASSERT_EQ(::chmod(encoded(step).constData(), 0755), 0);
     }
+    // Nobody may not reach the build folder (a checkout in a private home folder): the writer and
+    // what its sanitizers read are run from copies beside the store.
+    const QString writerProgram = environment_.root() + QStringLiteral("/store_quota_writer");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STORE_QUOTA_WRITER), writerProgram));
+    const OtherUserSanitizers sanitizers(environment_.root());
     for (const OtherUserCase& userCase : kOtherUserCases) {
         SCOPED_TRACE(userCase.name);
         give(path(), userCase.store);
@@ -219,15 +225,17 @@ TEST_F(StorePermissionsTest, AnotherUserKeepsTheStoreSharedOrChangesNothing) {
         const QByteArray contentBefore = contentOf(path());
 
         QProcess writer;
+        writer.setProcessEnvironment(sanitizers.environment());
         writer.start(QStringLiteral("setpriv"),
                      {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                      QString::fromLatin1(userCase.groups), QStringLiteral("--"),
-                      QStringLiteral(STORE_QUOTA_WRITER), path(), QStringLiteral("1")});
+                      QString::fromLatin1(userCase.groups), QStringLiteral("--"), writerProgram,
+                      path(), QStringLiteral("1")});
         ASSERT_TRUE(writer.waitForStarted(kLongWait));
         writer.write(TestStore::kPassword.toUtf8() + '\n');
         writer.closeWriteChannel();
         ASSERT_TRUE(writer.waitForFinished(kLongWait));
         const QString errors = QString::fromUtf8(writer.readAllStandardError());
+        EXPECT_EQ(sanitizers.takeReports(), QString());
 
         EXPECT_EQ(writer.exitCode(), userCase.succeeds ? 0 : 1) << errors.toStdString();
         EXPECT_EQ(ownershipOf(path()), userCase.storeAfter);

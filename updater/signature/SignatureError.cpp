@@ -1,0 +1,5 @@
+#include "SignatureError.h"
+
+SignatureError::SignatureError(Reason reason, const QString& message)
+    : std::runtime_error(message.toStdString())
+    , reason_(reason) {}
