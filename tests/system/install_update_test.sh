@@ -94,6 +94,15 @@ altered_after_signing)
     sign "$newer" operator "$(comment 1.0.9.0)"
     hand_over "$newer"
     printf 'x' >>"$updates/$file" ;;
+legacy_signature)
+    # minisign's older form signs the file itself, not its digest: refused.
+    minisign -S -l -s "$work/keys/operator.key" -m "$newer" -t "$(comment 1.0.9.0)" >/dev/null </dev/null
+    hand_over "$newer" ;;
+trusted_comment_edited)
+    # A genuine signature, its trusted comment edited to name this file.
+    sign "$newer" operator "$(comment 1.0.9.0 other.deb)"
+    sed -i "s/^trusted comment: .*/trusted comment: $(comment 1.0.9.0)/" "$newer.minisig"
+    hand_over "$newer" ;;
 other_key)
     sign "$newer" stranger "$(comment 1.0.9.0)"
     hand_over "$newer" ;;

@@ -3,35 +3,17 @@
 // tampileur-install-update.path; takes no arguments.
 #include "DebianPackages.h"
 #include "InstallationSettings.h"
-#include "SettingsText.h"
 #include "SharedUpdateFolder.h"
 #include "UpdateInstaller.h"
 #include "UpdateSignatureCheck.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 
 const QString kUpdateFolder = QStringLiteral("/var/lib/tampileur/updates");
-
-// The values of the system's settings file alone: root's installation trusts nothing a user wrote.
-QMap<QString, QString> systemFileValues(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw SettingsError(
-            QStringLiteral("Le fichier de configuration %1 ne peut pas être lu.").arg(path));
-    try {
-        return parseSettingsText(file.readAll());
-    } catch (const SettingsTextError& error) {
-        throw SettingsError(QStringLiteral("Le fichier de configuration %1 est mal écrit, %2.")
-                                .arg(path, QString::fromUtf8(error.what())));
-    }
-}
 
 void say(const QString& line) {
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
@@ -56,13 +38,14 @@ int main(int argc, char** argv) {
     QString publicKey;
     QString keyProblem;
     try {
-        const QString systemFile = InstallationSettings::load().systemFile();
-        publicKey = systemFileValues(systemFile).value(QStringLiteral("UpdatePublicKey"));
+        // The system's file alone: root's installation trusts nothing a user wrote.
+        const InstallationSettings settings = InstallationSettings::loadSystemFile();
+        publicKey = SystemUpdateSettings::from(settings).updatePublicKey;
         if (publicKey.isEmpty())
             keyProblem = QStringLiteral("Aucune clé publique de mise à jour (UpdatePublicKey) "
                                         "n'est donnée dans %1 : aucune mise à jour n'est "
                                         "installée.")
-                             .arg(systemFile);
+                             .arg(settings.systemFile());
     } catch (const SettingsError& error) {
         keyProblem = QString::fromUtf8(error.what()) +
                      QStringLiteral(" Aucune mise à jour n'est installée.");
