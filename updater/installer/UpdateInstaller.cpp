@@ -1,6 +1,7 @@
 #include "UpdateInstaller.h"
 
 #include "DebianPackages.h"
+#include "MinisignSignature.h"
 #include "SharedUpdateFolder.h"
 #include "StagingFolder.h"
 
@@ -12,9 +13,9 @@ const QString kPackageName = QStringLiteral("tampileur");
 const QString kSignatureSuffix = QStringLiteral(".minisig");
 const QString kRequestSuffix = QStringLiteral(".request");
 const QString kResultSuffix = QStringLiteral(".result");
-// A release of the programs weighs a few megabytes; a signature a few hundred bytes.
+// A release of the programs weighs a few megabytes.
 constexpr off_t kMaxPackageBytes = off_t{512} * 1024 * 1024;
-constexpr off_t kMaxSignatureBytes = 4096;
+constexpr off_t kMaxSignatureBytes = MinisignSignature::kMaxTextBytes;
 
 // The suffixes the folder gives a file's companions must still fit in a file name.
 bool isPlainName(const QString& name) {
