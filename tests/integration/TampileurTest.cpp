@@ -1,3 +1,4 @@
+#include "EnvironmentScope.h"
 #include "LocalProxy.h"
 #include "OperatorService.h"
 #include "ServiceAnswer.h"

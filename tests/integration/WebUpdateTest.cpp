@@ -1,3 +1,4 @@
+#include "EnvironmentScope.h"
 #include "LocalProxy.h"
 #include "MinisignKeys.h"
 #include "SilentListener.h"

@@ -4,9 +4,6 @@
 #include <QList>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <initializer_list>
-#include <optional>
-#include <utility>
 
 // Debian's tinyproxy, started for one test with a configuration of its own on a free loopback
 // port, logging every request it takes. Throws std::runtime_error when it cannot be started.
@@ -26,17 +23,4 @@ private:
     QTemporaryDir folder_;
     QProcess process_;
     quint16 port_ = 0;
-};
-
-// Sets environment variables for as long as it lives (empty value: unset), then puts back what
-// was there.
-class EnvironmentScope {
-public:
-    explicit EnvironmentScope(std::initializer_list<std::pair<const char*, QByteArray>> values);
-    ~EnvironmentScope();
-    EnvironmentScope(const EnvironmentScope&) = delete;
-    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
-
-private:
-    QList<std::pair<const char*, std::optional<QByteArray>>> saved_;
 };
