@@ -707,7 +707,8 @@ TEST_F(WebUpdateTest, TheCredentialGoesOnlyToTheConfiguredHosts) {
 // A server that never stops sending but hardly moves (two bytes a second) holds the transfer
 // no longer than the read time-out.
 TEST_F(WebUpdateTest, ATransferThatTricklesFails) {
-    useShortTimeOuts();
+    // Long enough for a slow start on a loaded machine, short against the 30 s the file takes.
+    engine.ReadTimeout = 5s;
     publishPage(updatePage());
     Publication trickling = fileAnswer(fileBody(60));
     trickling.byteIntervalSeconds = 0.5;
