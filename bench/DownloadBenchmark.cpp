@@ -1,8 +1,10 @@
 // A 100 MB update downloaded on loopback by the update engine (reads of 1025 bytes, one event
-// and one turn of the event loop each) next to the curl program fetching the same file, in one
-// run, against the stand-in update server on port 443. The program puts itself in a network
+// and one turn of the event loop each, the BLAKE2b-512 digest computed as it streams, then its
+// minisign signature fetched and checked) next to the curl program fetching the same file, in
+// one run, against the stand-in update server on port 443. The program puts itself in a network
 // namespace of its own first (it needs root), so that port is free and nobody else's.
 
+#include "MinisignKeys.h"
 #include "UpdateServer.h"
 #include "uWebUpdate.h"
 
@@ -51,6 +53,7 @@ public:
 
     UpdateServer& server() { return server_; }
     QString target() const { return target_.path(); }
+    QString publicKey() const { return keys_.publicKey(); }
 
 private:
     Bench() {
@@ -72,9 +75,15 @@ private:
         download.file = source;
         download.contentType = "application/octet-stream";
         server_.publish(kFilePath, download);
+        Publication signature;
+        signature.body =
+            keys_.sign(source, QStringLiteral("product=Tampileur version=1.0.9 file=update.bin"));
+        signature.contentType = "application/octet-stream";
+        server_.publish(kFilePath + ".minisig", signature);
     }
 
     UpdateServer server_;
+    MinisignKeys keys_;
     QTemporaryDir files_;
     QTemporaryDir target_;
 };
@@ -87,6 +96,8 @@ void BM_EngineDownload(benchmark::State& state) {
     engine.HTTPPort = 443;
     engine.TargetFolder = bench.target();
     engine.UpdateCredential = {kUser, kPassword};
+    engine.CredentialAddresses = {engine.ProductInfo.URL()};
+    engine.UpdatePublicKey = MinisignPublicKey::parse(bench.publicKey());
     engine.UpdateCAFile = bench.server().caFile();
     engine.ProcessMessages = [] {
         QCoreApplication::processEvents();
@@ -99,7 +110,7 @@ void BM_EngineDownload(benchmark::State& state) {
     };
     for (auto _ : state) {
         if (!engine.CheckForAnUpdate())
-            state.SkipWithError("the engine did not download the update");
+            state.SkipWithError("the engine did not download and verify the update");
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }

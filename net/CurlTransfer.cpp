@@ -184,6 +184,17 @@ long wholeSecondsAtLeastOne(std::chrono::milliseconds duration) {
     return std::max<long>(1, static_cast<long>((duration.count() + 999) / 1000));
 }
 
+// The session's proxy for the address (see CurlTransfer) and the hosts reached without it.
+struct SessionProxy {
+    QByteArray proxy;
+    QByteArray directHosts;
+
+    static SessionProxy forAddress(const QByteArray& url) {
+        const bool https = url.left(8).compare("https://", Qt::CaseInsensitive) == 0;
+        return {qgetenv(https ? "https_proxy" : "http_proxy"), qgetenv("no_proxy")};
+    }
+};
+
 long curlHttpVersion(HttpVersion version) {
     return version == HttpVersion::Http1_0 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1;
 }
@@ -280,8 +291,10 @@ bool CurlTransfer::stream(Method method, const QByteArray& url, const QList<QByt
     setup.set(CURLOPT_REDIR_PROTOCOLS_STR, schemes);
     setup.set(CURLOPT_HTTP_VERSION, curlHttpVersion(policy_.httpVersion));
     setup.set(CURLOPT_NOSIGNAL, 1L);
-    // The program takes nothing from the environment: libcurl's proxy variables stay unread.
-    setup.set(CURLOPT_PROXY, "");
+    // Set, even empty, so that libcurl reads none of the proxy variables itself.
+    const SessionProxy proxy = SessionProxy::forAddress(url);
+    setup.set(CURLOPT_PROXY, proxy.proxy.constData());
+    setup.set(CURLOPT_NOPROXY, proxy.directHosts.constData());
     setup.set(CURLOPT_SSL_VERIFYPEER, 1L);
     setup.set(CURLOPT_SSL_VERIFYHOST, 2L);
     // libcurl loads no certificates of its own: the shared trust store replaces them.
@@ -292,8 +305,9 @@ bool CurlTransfer::stream(Method method, const QByteArray& url, const QList<QByt
     setup.set(CURLOPT_SSL_CTX_DATA, const_cast<TrustStore*>(trustStore.get()));
     setup.set(CURLOPT_SHARE, trustStore->sessions());
     setup.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(policy_.connectTimeout.count()));
-    // No byte for that long (below one byte a second over the period) ends the transfer.
-    setup.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // Below the policy's speed for that long (no byte at all, or a trickle) ends the transfer.
+    setup.set(CURLOPT_LOW_SPEED_LIMIT,
+              static_cast<long>(std::max<std::size_t>(1, policy_.minimumSpeed)));
     setup.set(CURLOPT_LOW_SPEED_TIME, wholeSecondsAtLeastOne(policy_.readTimeout));
     // A peer that trickles bytes would otherwise hold the call for as long as it likes.
     if (policy_.boundedDuration)

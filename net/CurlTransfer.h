@@ -58,6 +58,9 @@ struct TransferPolicy {
     std::chrono::milliseconds connectTimeout{30000};
     // Longest time without a byte from the peer; counted in whole seconds, at least one.
     std::chrono::milliseconds readTimeout{30000};
+    // A transfer slower than this many bytes a second over a whole readTimeout fails: a peer
+    // that trickles bytes is a stalled one.
+    std::size_t minimumSpeed = 1;
     // Whether the whole transfer must end within connectTimeout + readTimeout. Downloads of
     // any size turn it off and rely on readTimeout alone.
     bool boundedDuration = true;
@@ -97,6 +100,13 @@ public:
 // resumed only while the certificate it was verified with is still valid), cookies live only
 // as long as the transfer, nothing is retried. Credentials are never sent to another host on a
 // redirection.
+//
+// The proxy is the one the desktop session configures in the environment, read at each
+// transfer: `https_proxy` for an https address, `http_proxy` for an http one (a redirection
+// keeps the proxy of the first address), none when the variable is unset or empty; the hosts
+// that `no_proxy` lists (comma-separated names, domains, addresses or networks, "*" for all) are
+// reached directly. No other variable is read (not the upper-case forms, not all_proxy). TLS
+// goes through the proxy's tunnel, so the peer is verified as without a proxy.
 class CurlTransfer {
 public:
     enum class Method { Get, Post };

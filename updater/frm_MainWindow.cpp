@@ -2,6 +2,7 @@
 
 #include "ApplicationFolders.h"
 #include "GuardedApplication.h"
+#include "SignatureError.h"
 #include "UpdateReadyBroadcast.h"
 #include "VersionFile.h"
 #include "uUtils.h"
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QProcess>
@@ -35,6 +37,19 @@ QFont windowFont() {
     QFont font(family);
     font.setPixelSize(13);
     return font;
+}
+
+// The key update files must be signed with, when the installation names one.
+std::optional<MinisignPublicKey> trustedKey(const UpdaterSettings& settings) {
+    if (settings.updatePublicKey.isEmpty())
+        return std::nullopt;
+    try {
+        return MinisignPublicKey::parse(settings.updatePublicKey);
+    } catch (const SignatureError& error) {
+        throw SettingsError(QStringLiteral("Le réglage « UpdatePublicKey » ne peut pas être "
+                                           "utilisé. %1")
+                                .arg(QString::fromUtf8(error.what())));
+    }
 }
 
 } // namespace
@@ -67,6 +82,8 @@ Tform_MainWindow::Tform_MainWindow(const UpdaterSettings& settings, const QStrin
     WebUpdate.ProductInfo.VersionFormat = TVersionFormat::vfString;
     WebUpdate.HTTPPort = 443;
     WebUpdate.UpdateCredential = {settings.updateUserName, settings.updatePassword};
+    WebUpdate.CredentialAddresses = {settings.updateInfoUrl, settings.updateFallbackInfoUrl};
+    WebUpdate.UpdatePublicKey = trustedKey(settings);
     WebUpdate.UpdateCAFile = settings.updateCaFile;
     WebUpdate.InfoWindow = &FInfoForm;
     WebUpdate.ProcessMessages = [] {
@@ -113,7 +130,9 @@ Tform_MainWindow::Tform_MainWindow(const UpdaterSettings& settings, const QStrin
         WebUpdate.ProductInfo.setURL(settings.updateInfoUrl);
         WebUpdate.ProductInfo.VersionFormat = TVersionFormat::vfStandard;
         WebUpdate.ProductInfo.Version = installed;
-        WebUpdate.TargetFolder = QDir::cleanPath(programFolder);
+        WebUpdate.TargetFolder = QDir::cleanPath(settings.updateDownloadFolder.isEmpty()
+                                                     ? programFolder
+                                                     : settings.updateDownloadFolder);
     } catch (const VersionFileError& error) {
         // Start-up stops here; the check still runs on the first tick, as designed. The box
         // comes once the window is on screen.
@@ -147,7 +166,6 @@ void Tform_MainWindow::WebUpdateBeforeShowInfo(bool& ShowInfo, bool&) {
 
 void Tform_MainWindow::WebUpdateUpdateAvailable(const QString&, const QString&, bool& CanUpdate) {
     CanUpdate = true;
-    broadcastUpdateReady();
 }
 
 void Tform_MainWindow::WebUpdateNoUpdateFound() {
@@ -174,12 +192,19 @@ void Tform_MainWindow::WebUpdateDownload(int Total, int Downloaded) {
     ProgressBar->setValue(Downloaded);
 }
 
-void Tform_MainWindow::WebUpdateAfterDownload(const QString&) {
+void Tform_MainWindow::WebUpdateAfterDownload(const QString& FileName) {
     setMarquee(true);
     setMessage(QStringLiteral("Exécution de la mise à jour..."));
+    // The validators end only for a file that is there to install: after a failed or refused
+    // download they go on, and the installer script gets no file.
+    QStringList arguments;
+    if (WebUpdate.FileDownloaded()) {
+        broadcastUpdateReady();
+        arguments.append(QFileInfo(FileName).absoluteFilePath());
+    }
     // From the program's own folder: a script found through the current folder could be
     // anyone's.
-    QProcess::startDetached(QDir(FProgramFolder).filePath(QStringLiteral("update.sh")), {});
+    QProcess::startDetached(QDir(FProgramFolder).filePath(QStringLiteral("update.sh")), arguments);
     TimerClose.start();
 }
 

@@ -10,12 +10,19 @@ int main(int, char** argv) {
     const std::optional<UpdaterSettings> settings =
         readProgramSettings<UpdaterSettings>(settingsProblem);
     GuardedApplication application(argv[0], QStringLiteral("Tampileur - Mise à jour"));
-    if (!settings) {
-        TUtils::MessageDlg(settingsProblem, mtError, TMsgDlgButtons{mbOK}, {},
+    const auto refuse = [](const QString& problem) {
+        TUtils::MessageDlg(problem, mtError, TMsgDlgButtons{mbOK}, {},
                            QStringLiteral("Tampileur - Mise à jour"));
         return 1;
+    };
+    if (!settings)
+        return refuse(settingsProblem);
+    std::optional<Tform_MainWindow> form_MainWindow;
+    try {
+        form_MainWindow.emplace(*settings, QCoreApplication::applicationDirPath());
+    } catch (const SettingsError& error) {
+        return refuse(QString::fromUtf8(error.what()));
     }
-    Tform_MainWindow form_MainWindow(*settings, QCoreApplication::applicationDirPath());
-    form_MainWindow.show();
+    form_MainWindow->show();
     return application.exec();
 }

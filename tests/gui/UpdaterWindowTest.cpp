@@ -1,4 +1,5 @@
 #include "ApplicationFolders.h"
+#include "MinisignKeys.h"
 #include "UpdateReadyObserver.h"
 #include "UpdateServer.h"
 #include "frm_MainWindow.h"
@@ -84,13 +85,16 @@ private:
     QLabel* label_;
 };
 
-// The updater's window in a program folder of its own (with update.sh) while the current
-// folder is another one (with a decoy update.sh), against the update server on port 443.
+// The updater's window in a program folder of its own (with update.sh, which writes down its
+// arguments and the folder's files) while the current folder is another one (with a decoy
+// update.sh), against the update server on port 443.
 class UpdaterWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         writeScript(programFolder.filePath(QStringLiteral("update.sh")),
-                    "ls \"$(dirname \"$0\")\" > \"$(dirname \"$0\")/update-ran\"");
+                    "folder=$(dirname \"$0\")\n"
+                    "printf '%s\\n' \"$#\" \"$@\" > \"$folder/update-arguments\"\n"
+                    "ls \"$folder\" > \"$folder/update-ran\"");
         writeScript(currentFolder.filePath(QStringLiteral("update.sh")),
                     "touch \"$(dirname \"$0\")/decoy-ran\"");
         previousFolder = QDir::currentPath();
@@ -132,6 +136,13 @@ protected:
     QString inProgramFolder(const char* name) const {
         return programFolder.filePath(QString::fromLatin1(name));
     }
+    // The arguments update.sh was started with, after their count.
+    QStringList installerArguments() const {
+        QFile file(inProgramFolder("update-arguments"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("not started")};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
 
     UpdateServer server;
     UpdateReadyObserver observer;
@@ -142,6 +153,8 @@ protected:
     UpdaterSettings settings;
 };
 
+// The validators go on: nothing was downloaded that they must make room for. update.sh is
+// started all the same, without a file.
 TEST_F(UpdaterWindowTest, AFailedDownloadShowsTheErrorLeavesNoFileAndStillStartsTheInstaller) {
     writeVersionFile("1.0.8.0\r\n");
     publishPage(kPagePath, "1.0.9");
@@ -161,7 +174,8 @@ TEST_F(UpdaterWindowTest, AFailedDownloadShowsTheErrorLeavesNoFileAndStillStarts
     EXPECT_EQ(boxes.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
     EXPECT_FALSE(window.isVisible());
     observer.settle();
-    EXPECT_EQ(observer.count(), 1);
+    EXPECT_EQ(observer.count(), 0);
+    EXPECT_EQ(installerArguments(), QStringList{QStringLiteral("0")});
     EXPECT_TRUE(requested(kFilePath));
     EXPECT_FALSE(QFile::exists(inProgramFolder("tampileur-update.tar.gz")));
     QFile listing(inProgramFolder("update-ran"));
@@ -223,6 +237,64 @@ TEST_F(UpdaterWindowTest, AnUpdateShowsEachStepAndReplacesAnOlderDownload) {
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
     EXPECT_EQ(older.readAll(), download.body);
     EXPECT_TRUE(boxes.texts.isEmpty());
+    // The validators were told once the file was there, then update.sh got its full path.
+    observer.settle();
+    EXPECT_EQ(observer.count(), 1);
+    EXPECT_EQ(installerArguments(),
+              (QStringList{QStringLiteral("1"), inProgramFolder("tampileur-update.tar.gz")}));
+}
+
+// The installation names a download folder and the key its updates are signed with: the
+// signed file lands in that folder with its signature, and update.sh gets its full path.
+TEST_F(UpdaterWindowTest, ASignedUpdateLandsInTheDownloadFolder) {
+    writeVersionFile("1.0.8.0\r\n");
+    publishPage(kPagePath, "1.0.9");
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    const QString file = downloads.filePath(QStringLiteral("tampileur-update.tar.gz"));
+    const QByteArray update(200000, 'u');
+    Publication download;
+    download.body = update;
+    server.publish(kFilePath, download);
+    MinisignKeys keys;
+    QTemporaryDir signing;
+    const QString signedFile = signing.filePath(QStringLiteral("tampileur-update.tar.gz"));
+    QFile source(signedFile);
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(update);
+    source.close();
+    Publication signature;
+    signature.body = keys.sign(
+        signedFile, QStringLiteral("product=Tampileur version=1.0.9 file=tampileur-update.tar.gz"));
+    server.publish(kFilePath + ".minisig", signature);
+    settings.updatePublicKey = keys.publicKey();
+    settings.updateDownloadFolder = downloads.path();
+    BoxDismisser boxes;
+
+    Tform_MainWindow window(settings, programFolder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(inProgramFolder("update-ran")); }));
+
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(installerArguments(), (QStringList{QStringLiteral("1"), file}));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), update);
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".minisig")));
+    EXPECT_FALSE(QFile::exists(inProgramFolder("tampileur-update.tar.gz")));
+    observer.settle();
+    EXPECT_EQ(observer.count(), 1);
+}
+
+TEST_F(UpdaterWindowTest, AKeyThatIsNotAMinisignKeyIsRefusedNamingTheSetting) {
+    settings.updatePublicKey = QStringLiteral("untrusted comment: minisign public key");
+    try {
+        Tform_MainWindow window(settings, programFolder.path());
+        FAIL() << "accepted";
+    } catch (const SettingsError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("UpdatePublicKey")))
+            << error.what();
+    }
 }
 
 // Start-up stops at the version file; the check still runs, with the fallback address and the
@@ -258,7 +330,7 @@ TEST_P(UpdaterWindowMissingVersion, ShowsTheErrorThenChecksTheFallbackAddress) {
     EXPECT_TRUE(requested(kFallbackPath));
     EXPECT_FALSE(requested(kPagePath));
     observer.settle();
-    EXPECT_EQ(observer.count(), 1);
+    EXPECT_EQ(observer.count(), 0);
     // The download (nothing is published there) failed and left nothing behind.
     EXPECT_EQ(boxes.texts.value(1), QStringLiteral("Impossible de télécharger la mise à jour."));
     EXPECT_FALSE(QFile::exists(QDir::temp().filePath(QString::fromLatin1(clientName))));

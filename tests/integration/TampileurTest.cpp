@@ -1,3 +1,5 @@
+#include "EnvironmentScope.h"
+#include "LocalProxy.h"
 #include "OperatorService.h"
 #include "ServiceAnswer.h"
 #include "SilentListener.h"
@@ -263,16 +265,27 @@ TEST_F(TampileurTest, NothingListeningGivesNoAnswer) {
     EXPECT_EQ(client->GetQuotas(), 0);
 }
 
-TEST_F(TampileurTest, ProxyVariablesOfTheEnvironmentAreIgnored) {
+// The requests go through the proxy the session names in https_proxy, except to the hosts of
+// no_proxy; the other proxy variables (upper-case, all_proxy) lead nowhere and play no part.
+TEST_F(TampileurTest, TheSessionProxyCarriesTheRequestsExceptToTheHostsOfNoProxy) {
     OperatorService service(partnerAccount());
-    const char* const variables[] = {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
-    for (const char* variable : variables)
-        qputenv(variable, "http://127.0.0.1:9");
-    const int quota = clientFor(endpointOf(service))->GetQuotas();
-    for (const char* variable : variables)
-        qunsetenv(variable);
+    LocalProxy proxy;
+    const QByteArray nowhere = "http://127.0.0.1:9";
+    const EnvironmentScope session({{"https_proxy", proxy.url()},
+                                    {"no_proxy", {}},
+                                    {"HTTPS_PROXY", nowhere},
+                                    {"all_proxy", nowhere},
+                                    {"ALL_PROXY", nowhere}});
+    const auto client = clientFor(endpointOf(service));
 
-    EXPECT_EQ(quota, 25);
+    EXPECT_EQ(client->GetQuotas(), 25);
+    const QList<QByteArray> throughProxy{"localhost:" + QByteArray::number(service.port())};
+    EXPECT_EQ(proxy.tunnels(), throughProxy);
+
+    const EnvironmentScope direct({{"no_proxy", "updates.example,localhost"}});
+    EXPECT_EQ(client->GetQuotas(), 25);
+    EXPECT_EQ(proxy.tunnels(), throughProxy);
+    EXPECT_EQ(service.receivedRequests().size(), 2);
 }
 
 // Services whose certificate the client must refuse; none of them gets a request.

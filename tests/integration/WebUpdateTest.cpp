@@ -1,3 +1,6 @@
+#include "EnvironmentScope.h"
+#include "LocalProxy.h"
+#include "MinisignKeys.h"
 #include "SilentListener.h"
 #include "UpdateServer.h"
 #include "uWebUpdate.h"
@@ -47,6 +50,7 @@ protected:
         engine.HTTPPort = 443;
         engine.TargetFolder = target.path();
         engine.UpdateCredential = {QStringLiteral("update"), QStringLiteral("update-secret")};
+        engine.CredentialAddresses = {engine.ProductInfo.URL()};
         engine.UpdateCAFile = server.caFile();
         const auto record = [this](const char* name) {
             return [this, name] {
@@ -167,12 +171,13 @@ TEST_F(WebUpdateTest, ANewerVersionIsDownloadedInReadsOfAtMost1025Bytes) {
 }
 
 // The page may send the reader on, also to another host; a download path that begins with "/"
-// is fetched from the host of the configured address even then. The credential goes with
-// every request, whatever its host.
+// is fetched from the host of the configured address even then. The credential goes only to
+// the configured address's host.
 TEST_F(WebUpdateTest, RedirectionsAreFollowedAndARootedPathComesFromTheConfiguredHost) {
     publishPage({{"mxRedirection", "http://127.0.0.1/second.htm"}});
     Publication second;
     second.body = infoPage({{"mxRedirection", "/third.htm"}});
+    second.isPublic = true;
     server.publish("/second.htm", second);
     Fields third = updatePage();
     third[2].second = kFilePath;
@@ -189,7 +194,9 @@ TEST_F(WebUpdateTest, RedirectionsAreFollowedAndARootedPathComesFromTheConfigure
     const QList<QByteArray> hosts{"localhost", "127.0.0.1", "localhost", "localhost"};
     for (qsizetype index = 0; index < requests.size(); ++index) {
         EXPECT_EQ(requests.at(index).header("Host"), hosts.at(index)) << index;
-        EXPECT_EQ(requests.at(index).header("Authorization"), kAuthorization) << index;
+        EXPECT_EQ(requests.at(index).header("Authorization"),
+                  index == 1 ? std::nullopt : std::optional<QByteArray>(kAuthorization))
+            << index;
     }
     EXPECT_EQ(requestedPaths(), kPagePath + " /second.htm /third.htm " + kFilePath);
 }
@@ -377,7 +384,10 @@ TEST_P(WebUpdateClientNameTest, OtherwiseNothingIsDownloaded) {
 
 INSTANTIATE_TEST_SUITE_P(Names, WebUpdateClientNameTest,
                          testing::Values("", ".", "..", "../tampileur", "sub/tampileur",
-                                         "..\\tampileur", "/dev/sda"));
+                                         "..\\tampileur", "/dev/sda",
+                                         // The installation's own files and hidden ones.
+                                         "tampileur", "updater", "update.sh", "UPDATE.SH",
+                                         "version.txt", "assets", ".profile", ".tampileur.deb"));
 
 TEST_F(WebUpdateTest, ACheckStartedDuringATransferReturnsFalseAtOnce) {
     publishPage(updatePage());
@@ -666,5 +676,264 @@ INSTANTIATE_TEST_SUITE_P(
                                     },
                                     QStringLiteral("unused"), ""}),
     [](const testing::TestParamInfo<PlacedEntryCase>& info) { return info.param.name; });
+
+// A file on another host (a mirror) is asked for without the credential, unless that host is
+// one of the configured addresses' (the fallback page's, here).
+TEST_F(WebUpdateTest, TheCredentialGoesOnlyToTheConfiguredHosts) {
+    UpdateServer::Options mirrorOptions;
+    mirrorOptions.address = QStringLiteral("127.0.0.2");
+    mirrorOptions.certsDir = server.certsDir();
+    UpdateServer mirror(mirrorOptions);
+    Fields page = updatePage();
+    page[2].second = "http://127.0.0.2" + kFilePath;
+    publishPage(page);
+    Publication file = fileAnswer(fileBody(3000));
+    file.isPublic = true;
+    mirror.publish(kFilePath, file);
+
+    for (const bool mirrorIsConfigured : {false, true}) {
+        if (mirrorIsConfigured)
+            engine.CredentialAddresses.append(QStringLiteral("http://127.0.0.2/fallback.htm"));
+        EXPECT_TRUE(engine.CheckForAnUpdate());
+        const QList<ReceivedRequest> fileRequests = mirror.receivedRequests();
+        ASSERT_EQ(fileRequests.size(), mirrorIsConfigured ? 2 : 1);
+        EXPECT_EQ(fileRequests.last().header("Host"), QByteArray("127.0.0.2"));
+        EXPECT_EQ(fileRequests.last().header("Authorization"),
+                  mirrorIsConfigured ? std::optional<QByteArray>(kAuthorization) : std::nullopt);
+        EXPECT_EQ(server.receivedRequests().last().header("Authorization"), kAuthorization);
+    }
+}
+
+// A server that never stops sending but hardly moves (two bytes a second) holds the transfer
+// no longer than the read time-out.
+TEST_F(WebUpdateTest, ATransferThatTricklesFails) {
+    // Long enough for a slow start on a loaded machine, short against the 30 s the file takes.
+    engine.ReadTimeout = 5s;
+    publishPage(updatePage());
+    Publication trickling = fileAnswer(fileBody(60));
+    trickling.byteIntervalSeconds = 0.5;
+    server.publish(kFilePath, trickling);
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events.mid(4), (QStringList{"BeforeDownload", "DownloadError", "AfterDownload"}));
+    EXPECT_TRUE(filesInTarget().isEmpty());
+}
+
+// A file announced larger than its folder's free space is refused before any byte of it is
+// read.
+TEST_F(WebUpdateTest, AFileLargerThanTheFreeSpaceIsNotRead) {
+    publishPage(updatePage());
+    Publication huge = fileAnswer(fileBody(1000));
+    huge.streamLength = 10 * 1024 * 1024;
+    huge.announcedLength = qint64(1) << 50; // a pebibyte
+    server.publish(kFilePath, huge);
+    engine.OnBeforeDownload = [this](const QString&) {
+        events << "BeforeDownload";
+        reads.clear();
+    };
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_EQ(events.mid(4), (QStringList{"BeforeDownload", "DownloadError", "AfterDownload"}));
+    EXPECT_TRUE(reads.isEmpty());
+    EXPECT_TRUE(filesInTarget().isEmpty());
+}
+
+// Without a target folder the file goes to a folder made for it in the temporary folder, which
+// only its user may enter, never to a name in the temporary folder itself that another user
+// could foresee; a failed download takes that folder away again.
+TEST_F(WebUpdateTest, WithoutATargetFolderTheFileGoesToAPrivateFolder) {
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const EnvironmentScope environment({{"TMPDIR", QFile::encodeName(temporary.path())}});
+    engine.TargetFolder.clear();
+    publishPage(updatePage());
+    const QByteArray update = fileBody(2000);
+    server.publish(kFilePath, fileAnswer(update));
+    QString downloaded;
+    engine.OnBeforeDownload = nullptr;
+    engine.OnAfterDownload = [&](const QString& FileName) {
+        downloaded = FileName;
+    };
+
+    ASSERT_TRUE(engine.CheckForAnUpdate());
+    const QFileInfo file(downloaded);
+    EXPECT_EQ(file.fileName(), kClientName);
+    const QFileInfo folder(file.absolutePath());
+    EXPECT_EQ(folder.dir().absolutePath(), QDir(temporary.path()).absolutePath());
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder.absoluteFilePath()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    QFile saved(downloaded);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), update);
+
+    ASSERT_TRUE(QDir(folder.absoluteFilePath()).removeRecursively());
+    Publication missing;
+    missing.status = 404;
+    server.publish(kFilePath, missing);
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_TRUE(
+        QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+// The requests go through the session's proxy.
+TEST_F(WebUpdateTest, TheCheckGoesThroughTheSessionProxy) {
+    LocalProxy proxy;
+    const EnvironmentScope session({{"https_proxy", proxy.url()}, {"no_proxy", {}}});
+    publishPage(updatePage());
+    server.publish(kFilePath, fileAnswer(fileBody(2000)));
+
+    EXPECT_TRUE(engine.CheckForAnUpdate());
+    EXPECT_EQ(proxy.tunnels(), (QList<QByteArray>{"localhost:443", "localhost:443"}));
+}
+
+// Update files signed with a key pair made for the test, and their signatures published beside
+// them.
+class WebUpdateSignatureTest : public WebUpdateTest {
+protected:
+    void SetUp() override {
+        WebUpdateTest::SetUp();
+        engine.UpdatePublicKey = MinisignPublicKey::parse(keys.publicKey());
+        ASSERT_TRUE(signing.isValid());
+    }
+
+    // Publishes `file` and, unless null, its signature.
+    void publishSigned(const QByteArray& file, const QByteArray& signature) {
+        server.publish(kFilePath, fileAnswer(file));
+        if (!signature.isNull())
+            server.publish(kFilePath + ".minisig", fileAnswer(signature));
+    }
+
+    // minisign's signature of `content` with this trusted comment.
+    QByteArray sign(const MinisignKeys& signer, const QByteArray& content, const QString& comment,
+                    bool legacy = false) {
+        const QString path = signing.filePath(kClientName);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        return signer.sign(path, comment, legacy);
+    }
+
+    MinisignKeys keys;
+    QTemporaryDir signing;
+};
+
+const QString kTrustedComment =
+    QStringLiteral("product=Tampileur version=1.0.9 file=tampileur-update.tar.gz");
+
+TEST_F(WebUpdateSignatureTest, AFileSignedForThePageIsKeptWithItsSignature) {
+    publishPage(updatePage());
+    const QByteArray update = fileBody(5000);
+    const QByteArray signature = sign(keys, update, kTrustedComment);
+    publishSigned(update, signature);
+
+    EXPECT_TRUE(engine.CheckForAnUpdate());
+    EXPECT_TRUE(engine.FileDownloaded());
+    EXPECT_EQ(requestedPaths(), kPagePath + ' ' + kFilePath + ' ' + kFilePath + ".minisig");
+    EXPECT_EQ(filesInTarget(),
+              (QStringList{kClientName, kClientName + QStringLiteral(".minisig")}));
+    QFile saved(clientFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), update);
+    QFile savedSignature(clientFile() + QStringLiteral(".minisig"));
+    ASSERT_TRUE(savedSignature.open(QIODevice::ReadOnly));
+    EXPECT_EQ(savedSignature.readAll(), signature);
+}
+
+// Signatures that do not vouch for the file the page leads to: the download fails and leaves
+// nothing, neither the file nor its signature, nor an older download of the same name.
+struct SignatureCase {
+    enum class Fault {
+        None,
+        FileAlteredAfterSigning,
+        AnotherKey,
+        // The signed comment named version 1.0.8; its text was changed to 1.0.9 afterwards.
+        CommentRewritten,
+        LegacyForm,
+        NotPublished,
+        // Padded with blank lines beyond the size any signature has.
+        LargerThanFourKilobytes,
+    };
+
+    const char* name;
+    Fault fault = Fault::None;
+    QString comment = kTrustedComment;
+    QByteArray pageVersion = "1.0.9";
+    // The installed version and how it is compared (the missing version file's fallback).
+    QString installed = QStringLiteral("1.0.8.0");
+    TVersionFormat format = TVersionFormat::vfStandard;
+};
+
+void PrintTo(const SignatureCase& signatureCase, std::ostream* out) {
+    *out << signatureCase.name;
+}
+
+class WebUpdateRefusedSignatureTest : public WebUpdateSignatureTest,
+                                      public testing::WithParamInterface<SignatureCase> {};
+
+TEST_P(WebUpdateRefusedSignatureTest, FailsTheDownload) {
+    using Fault = SignatureCase::Fault;
+    const Fault fault = GetParam().fault;
+    engine.ProductInfo.Version = GetParam().installed;
+    engine.ProductInfo.VersionFormat = GetParam().format;
+    publishPage(updatePage(GetParam().pageVersion));
+    const QByteArray update = fileBody(5000);
+    const MinisignKeys otherKeys;
+    QString comment = GetParam().comment;
+    if (fault == Fault::CommentRewritten)
+        comment.replace(QStringLiteral("version=1.0.9"), QStringLiteral("version=1.0.8"));
+    QByteArray signature = sign(fault == Fault::AnotherKey ? otherKeys : keys, update, comment,
+                                fault == Fault::LegacyForm);
+    if (fault == Fault::CommentRewritten)
+        signature.replace("version=1.0.8", "version=1.0.9");
+    if (fault == Fault::LargerThanFourKilobytes)
+        signature += QByteArray(5000, '\n');
+    if (fault == Fault::NotPublished)
+        signature = QByteArray();
+    QByteArray published = update;
+    if (fault == Fault::FileAlteredAfterSigning)
+        published[100] = static_cast<char>(published.at(100) ^ 1);
+    publishSigned(published, signature);
+    QFile older(clientFile());
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("an older update");
+    older.close();
+
+    EXPECT_FALSE(engine.CheckForAnUpdate());
+    EXPECT_FALSE(engine.FileDownloaded());
+    EXPECT_EQ(events.mid(4), (QStringList{"ClientFileExists", "BeforeDownload", "DownloadError",
+                                          "AfterDownload"}));
+    EXPECT_TRUE(filesInTarget().isEmpty()) << filesInTarget().join(' ').toStdString();
+}
+
+using Fault = SignatureCase::Fault;
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, WebUpdateRefusedSignatureTest,
+    testing::Values(
+        SignatureCase{.name = "FileAlteredAfterSigning", .fault = Fault::FileAlteredAfterSigning},
+        SignatureCase{.name = "AnotherKey", .fault = Fault::AnotherKey},
+        SignatureCase{.name = "CommentRewritten", .fault = Fault::CommentRewritten},
+        SignatureCase{.name = "LegacyForm", .fault = Fault::LegacyForm},
+        SignatureCase{.name = "NotPublished", .fault = Fault::NotPublished},
+        SignatureCase{.name = "LargerThanFourKilobytes", .fault = Fault::LargerThanFourKilobytes},
+        SignatureCase{.name = "AnotherVersion",
+                      .comment = QStringLiteral(
+                          "product=Tampileur version=1.0.10 file=tampileur-update.tar.gz")},
+        SignatureCase{.name = "AnotherFile",
+                      .comment = QStringLiteral("product=Tampileur version=1.0.9 file=other.deb")},
+        SignatureCase{
+            .name = "AnotherProduct",
+            .comment = QStringLiteral("product=Autre version=1.0.9 file=tampileur-update.tar.gz")},
+        // Newer than the installed "0.9" as text only: the signed version must be newer in the
+        // standard comparison too.
+        SignatureCase{.name = "NotNewerInTheStandardComparison",
+                      .comment = QStringLiteral(
+                          "product=Tampileur version=0.9a file=tampileur-update.tar.gz"),
+                      .pageVersion = "0.9a",
+                      .installed = QStringLiteral("0.9"),
+                      .format = TVersionFormat::vfString}),
+    [](const testing::TestParamInfo<SignatureCase>& info) { return info.param.name; });
 
 } // namespace

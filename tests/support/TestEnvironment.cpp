@@ -6,18 +6,15 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
-
-const char* const kEnvironmentVariables[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
-                                             "XDG_RUNTIME_DIR"};
-
-} // namespace
-
-TestEnvironment::TestEnvironment() {
+TestEnvironment::TestEnvironment()
+    : environment_(
+          {{"XDG_CONFIG_HOME", QFile::encodeName(folder_.filePath(QStringLiteral("config")))},
+           {"XDG_CONFIG_DIRS",
+            QFile::encodeName(folder_.filePath(QStringLiteral("config-system")))},
+           {"XDG_DATA_HOME", QFile::encodeName(folder_.filePath(QStringLiteral("data")))},
+           {"XDG_RUNTIME_DIR", QFile::encodeName(folder_.filePath(QStringLiteral("runtime")))}}) {
     if (!folder_.isValid())
         ADD_FAILURE() << "cannot create a temporary folder";
-    for (const char* name : kEnvironmentVariables)
-        savedEnvironment_.insert(QString::fromLatin1(name), qgetenv(name));
     QDir(root()).mkpath(QStringLiteral("config"));
     QDir(root()).mkpath(QStringLiteral("config-system"));
     QDir(root()).mkpath(QStringLiteral("data"));
@@ -25,19 +22,6 @@ TestEnvironment::TestEnvironment() {
     QDir(root()).mkpath(QStringLiteral("shared"));
     QFile::setPermissions(root() + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", (root() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (root() + QStringLiteral("/config-system")).toUtf8());
-    qputenv("XDG_DATA_HOME", (root() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (root() + QStringLiteral("/runtime")).toUtf8());
-}
-
-TestEnvironment::~TestEnvironment() {
-    for (auto it = savedEnvironment_.cbegin(); it != savedEnvironment_.cend(); ++it) {
-        if (it.value().isNull())
-            qunsetenv(it.key().toLatin1().constData());
-        else
-            qputenv(it.key().toLatin1().constData(), it.value());
-    }
 }
 
 QString TestEnvironment::root() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EnvironmentScope.h"
+
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
@@ -10,7 +12,6 @@
 class TestEnvironment {
 public:
     TestEnvironment();
-    ~TestEnvironment();
     TestEnvironment(const TestEnvironment&) = delete;
     TestEnvironment& operator=(const TestEnvironment&) = delete;
 
@@ -27,6 +28,6 @@ public:
 
 private:
     QTemporaryDir folder_;
-    QMap<QString, QByteArray> savedEnvironment_;
+    EnvironmentScope environment_;
     QMap<QString, QString> settings_;
 };

@@ -6,8 +6,8 @@
 namespace {
 
 QStringList serverArguments(const UpdateServer::Options& options) {
-    return {QStringLiteral("--port"), QString::number(options.port), QStringLiteral("--user"),
-            options.user};
+    return {QStringLiteral("--address"),   options.address,          QStringLiteral("--port"),
+            QString::number(options.port), QStringLiteral("--user"), options.user};
 }
 
 } // namespace
@@ -17,7 +17,7 @@ UpdateServer::UpdateServer()
 
 UpdateServer::UpdateServer(const Options& options)
     : process_(QStringLiteral("update-server"), serverArguments(options), options.password,
-               options.plainHttp) {}
+               options.plainHttp, options.certsDir) {}
 
 void UpdateServer::publish(const QByteArray& path, const Publication& publication) {
     QJsonArray headers;
@@ -27,7 +27,9 @@ void UpdateServer::publish(const QByteArray& path, const Publication& publicatio
                         {QStringLiteral("path"), QString::fromLatin1(path)},
                         {QStringLiteral("status"), publication.status},
                         {QStringLiteral("headers"), headers},
-                        {QStringLiteral("hold"), publication.held}};
+                        {QStringLiteral("hold"), publication.held},
+                        {QStringLiteral("byte_interval"), publication.byteIntervalSeconds},
+                        {QStringLiteral("public"), publication.isPublic}};
     if (publication.file.isEmpty())
         command.insert(QStringLiteral("body"), QString::fromLatin1(publication.body.toBase64()));
     else

@@ -25,20 +25,29 @@ struct Publication {
     std::optional<qint64> streamLength;
     // Resets the connection (TCP RST, no TLS close) after this many bytes of the body.
     std::optional<qint64> resetAfter;
+    // Sends the body one byte at a time, with this pause after each.
+    double byteIntervalSeconds = 0;
+    // Answered to whoever asks, with or without the credentials, as a mirror would.
+    bool isPublic = false;
 };
 
 // The stand-in update server (tools/standin/update-server) for one test: HTTP/1.0 on loopback,
-// over TLS with a certificate from a throwaway authority (valid for localhost and 127.0.0.1),
-// answering only requests with its Basic credentials, with a journal of every request. It
-// listens on port 443 by default, which the update engine always uses for TLS: tests run in a
-// network namespace of their own (tests/support/private-session).
+// over TLS with a certificate from a throwaway authority (valid for localhost, 127.0.0.1 and
+// 127.0.0.2), answering only requests with its Basic credentials unless a path is public, with a
+// journal of every request. It listens on port 443 by default, which the update engine always
+// uses for TLS: tests run in a network namespace of their own (tests/support/private-session).
 class UpdateServer {
 public:
     struct Options {
+        // 127.0.0.2 plays a second host beside 127.0.0.1.
+        QString address = QStringLiteral("127.0.0.1");
         quint16 port = 443;
         QString user = QStringLiteral("update");
         QString password = QStringLiteral("update-secret");
         bool plainHttp = false;
+        // An existing authority folder (another server's certsDir()), so that one authority
+        // vouches for both; empty for a new one.
+        QString certsDir;
     };
 
     UpdateServer();
@@ -46,6 +55,7 @@ public:
 
     quint16 port() const { return process_.port(); }
     QString caFile() const { return process_.caFile(); }
+    QString certsDir() const { return process_.certsDir(); }
 
     void publish(const QByteArray& path, const Publication& publication);
     void release(const QByteArray& path);

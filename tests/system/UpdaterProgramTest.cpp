@@ -41,8 +41,8 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 120000) {
 }
 
 // The real updater, copied into an installation folder of its own with an update.sh that
-// keeps the update it finds there, started from another current folder (with a decoy
-// update.sh), against the update server on port 443 and a private session bus.
+// keeps the update it is given, started from another current folder (with a decoy update.sh),
+// against the update server on port 443 and a private session bus.
 class UpdaterProgramTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -51,10 +51,8 @@ protected:
         QFile(program).setPermissions(QFile(program).permissions() | QFile::ExeOwner);
         writeFile(installation.filePath(QStringLiteral("update.sh")),
                   "#!/bin/sh\nfolder=$(dirname \"$0\")\n"
-                  "cp \"$folder/" +
-                      kClientName.toLatin1() +
-                      "\" \"$folder/installed\"\n"
-                      "touch \"$folder/update-ran\"\n",
+                  "[ $# -eq 1 ] && cp \"$1\" \"$folder/installed\"\n"
+                  "touch \"$folder/update-ran\"\n",
                   true);
         writeFile(elsewhere.filePath(QStringLiteral("update.sh")),
                   "#!/bin/sh\ntouch \"$(dirname \"$0\")/decoy-ran\"\n", true);
@@ -90,7 +88,7 @@ protected:
     }
 
     // The updater ended well after downloading `body` next to itself and running the installer
-    // script of its folder, which found the whole file.
+    // script of its folder, which was given the whole file.
     void expectInstalled(const QByteArray& body) {
         ASSERT_TRUE(waitFor([&] { return ended(); }));
         EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
@@ -138,17 +136,19 @@ protected:
     QProcess updater;
 };
 
-TEST_F(UpdaterProgramTest, AnUpdateEndsTheValidatorsDownloadsNextToTheProgramAndInstalls) {
+TEST_F(UpdaterProgramTest, AnUpdateIsDownloadedNextToTheProgramThenEndsTheValidatorsAndInstalls) {
     const Publication download = publishHeldUpdate();
     start();
 
-    // The file's request waits for its answer; the signal was on the bus before it was made.
+    // While the file's request waits for its answer, the validators are left alone.
     ASSERT_TRUE(waitFor([&] { return requested(kFilePath); }));
     observer.settle();
-    EXPECT_EQ(observer.count(), 1);
+    EXPECT_EQ(observer.count(), 0);
     server.release(kFilePath);
 
     ASSERT_NO_FATAL_FAILURE(expectInstalled(download.body));
+    observer.settle();
+    EXPECT_EQ(observer.count(), 1);
     EXPECT_FALSE(QFile::exists(elsewhere.filePath(kClientName)));
     EXPECT_FALSE(QFile::exists(elsewhere.filePath(QStringLiteral("decoy-ran"))));
 }
@@ -198,26 +198,29 @@ protected:
     QProcess validator;
 };
 
-TEST_F(UpdateOfARunningValidatorTest, TheValidatorEndsThenTheUpdateIsDownloadedAndInstalled) {
+TEST_F(UpdateOfARunningValidatorTest, TheUpdateIsDownloadedThenTheValidatorEndsAndItIsInstalled) {
     const Publication download = publishHeldUpdate();
     startValidator();
     ASSERT_TRUE(waitFor([&] { return readFile(versionFile()) == "1.0.8.0\r\n"; }));
     ASSERT_TRUE(waitFor([&] { return observer.listens(validator.processId()); }));
 
-    QElapsedTimer sinceStart;
-    sinceStart.start();
     start();
-    // The validator ends on the updater's word, while the update file is still held back.
+    // The validator goes on counting while the update file is held back.
+    ASSERT_TRUE(waitFor([&] { return requested(kFilePath); }));
+    observer.settle();
+    EXPECT_EQ(observer.count(), 0);
+    EXPECT_EQ(validator.state(), QProcess::Running);
+
+    QElapsedTimer sinceRelease;
+    sinceRelease.start();
+    server.release(kFilePath);
+    // The validator ends on the updater's word once the file is there.
     ASSERT_TRUE(waitFor([&] { return validator.state() == QProcess::NotRunning; }));
-    RecordProperty("ValidatorEndedAfterMs", QString::number(sinceStart.elapsed()).toStdString());
+    RecordProperty("ValidatorEndedAfterMs", QString::number(sinceRelease.elapsed()).toStdString());
     EXPECT_EQ(validator.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(validator.exitCode(), 0);
     EXPECT_EQ(TDBMain(environment.storePath(), TestStore::kPassword).SqlGetQuota(), 12);
-    EXPECT_FALSE(QFile::exists(installation.filePath(kClientName)));
-    EXPECT_NE(updater.state(), QProcess::NotRunning);
-
-    server.release(kFilePath);
-    // The installer found the whole file, in the updater's folder and nowhere else.
+    // The installer was given the whole file, in the updater's folder and nowhere else.
     ASSERT_NO_FATAL_FAILURE(expectInstalled(download.body));
     EXPECT_EQ(
         QDir(installation.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),

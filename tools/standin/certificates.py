@@ -4,7 +4,8 @@ One folder holds a certificate authority and three server certificates, each as 
 NAME.key:
 
   ca          the throwaway authority (give ca.pem to the client as its extra CA file)
-  server      signed by the authority, for localhost, 127.0.0.1 and ::1
+  server      signed by the authority, for localhost, 127.0.0.1, 127.0.0.2 (a second local host)
+              and ::1
   selfsigned  the same names, but signed by itself
   otherhost   signed by the authority, for another host name only
 
@@ -21,7 +22,7 @@ import tempfile
 from datetime import timezone
 from pathlib import Path
 
-LOCAL_NAMES = "DNS:localhost,IP:127.0.0.1,IP:::1"
+LOCAL_NAMES = "DNS:localhost,IP:127.0.0.1,IP:127.0.0.2,IP:::1"
 OTHER_HOST_NAMES = "DNS:elsewhere.invalid"
 VALID_DAYS = "30"
 

@@ -3,6 +3,7 @@
 import socket
 import ssl
 import struct
+import time
 from datetime import datetime, timedelta, timezone
 
 from certificates import make_dated_server
@@ -20,6 +21,15 @@ def send_repeated(wfile, pattern, length):
         piece = chunk[:length - sent]
         wfile.write(piece)
         sent += len(piece)
+
+
+def send_trickled(wfile, body, interval):
+    """Sends `body` one byte at a time, with a pause of `interval` seconds after each: a peer
+    that never stops but hardly moves."""
+    for index in range(len(body)):
+        wfile.write(body[index:index + 1])
+        wfile.flush()
+        time.sleep(interval)
 
 
 def reset_connection(connection):

@@ -128,6 +128,15 @@ bool isPlainHost(const QString& host) {
 }
 
 bool isPlainFileName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    static const QStringList installationNames{
+        QStringLiteral("tampileur"), QStringLiteral("updater"), QStringLiteral("update.sh"),
+        QStringLiteral("version.txt"), QStringLiteral("assets")};
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !installationNames.contains(name, Qt::CaseInsensitive);
+}
+
+QString updateTrustedComment(const TInfoPageFields& fields) {
+    return QStringLiteral("product=%1 version=%2 file=%3")
+        .arg(fields.ProductName, fields.ProductVersion, fields.ClientFileName);
 }

@@ -86,5 +86,11 @@ SplitAddress SplitURL(const QString& address);
 bool isPlainHost(const QString& host);
 
 // Whether the page's "mxClientSideName" names a file inside the target folder and nothing
-// else: not empty, no path separator ("/" or "\"), not "." or "..".
+// else, and none of the installation's own: not empty, no path separator ("/" or "\"), not
+// starting with "." (hidden files, "." and ".."), not "tampileur", "updater", "update.sh",
+// "version.txt" or "assets" in any letter case.
 bool isPlainFileName(const QString& name);
+
+// The trusted comment an update file's signature must carry for the page that led to it:
+// "product=<mxProduct> version=<mxVersion> file=<mxClientSideName>".
+QString updateTrustedComment(const TInfoPageFields& fields);

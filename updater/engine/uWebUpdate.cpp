@@ -1,8 +1,15 @@
 #include "uWebUpdate.h"
 
+#include "MinisignSignature.h"
+#include "SignatureCheck.h"
+#include "SignatureError.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -18,6 +25,9 @@ constexpr qsizetype kMaxPageBytes = 1024 * 1024;
 // One read of a transfer, one OnDownload.
 constexpr std::size_t kReadBytes = 1025;
 constexpr quint32 kTlsPort = 443;
+// Slower than this over a whole read time-out, a transfer has stalled.
+constexpr std::size_t kMinimumBytesPerSecond = 1024;
+const QString kSignatureSuffix = QStringLiteral(".minisig");
 
 TransferPolicy updatePolicy(const QString& extraCaFile, std::chrono::milliseconds connectTimeout,
                             std::chrono::milliseconds readTimeout) {
@@ -30,6 +40,7 @@ TransferPolicy updatePolicy(const QString& extraCaFile, std::chrono::millisecond
     policy.extraCaFile = extraCaFile;
     policy.connectTimeout = connectTimeout;
     policy.readTimeout = readTimeout;
+    policy.minimumSpeed = kMinimumBytesPerSecond;
     // An update file of any size may take its time, as long as bytes keep coming.
     policy.boundedDuration = false;
     policy.maxReadBytes = kReadBytes;
@@ -73,6 +84,31 @@ std::optional<qint64> contentLength(const QByteArray& value) {
     const qint64 length = isNumber ? value.toLongLong(&isNumber) : 0;
     return isNumber ? std::optional<qint64>(length) : std::nullopt;
 }
+
+// A temporary file of the folder, at last under `path`: made durable, then renamed in one step
+// over whatever bore that name.
+bool renameInto(QTemporaryFile& file, const QString& path) {
+    if (!file.flush() || ::fsync(file.handle()) != 0)
+        return false;
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
+                            QFile::encodeName(path).toStdString(), error);
+    if (error)
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
+// A temporary file beside `path`, hidden, that no other program can foresee.
+QString temporaryTemplateFor(const QString& path) {
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX");
+}
+
+constexpr QFileDevice::Permissions kFilePermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+    QFileDevice::ReadOther;
 
 // Clears a flag when the scope ends, whichever way.
 class ActiveScope {
@@ -140,92 +176,115 @@ protected:
     bool hasLength_ = false;
 };
 
-// The information page, in memory. It counts as read when at least one byte arrived, whatever
-// the status (an error page is a page without the fields) and also when the connection broke
-// off; an answer larger than any information page is refused whole, not read in part.
-class TWebUpdate::PageReceiver : public Receiver {
+// An information page or a signature, in memory. An answer larger than the limit is refused
+// whole, not read in part. A page counts as read when at least one byte arrived, whatever the
+// status (an error page is a page without the fields) and also when the connection broke off;
+// a signature only when a success answer arrived complete.
+class TWebUpdate::MemoryReceiver : public Receiver {
 public:
-    using Receiver::Receiver;
+    enum class Answer { Page, Signature };
 
-    bool finish(bool) override {
-        if (page_.isEmpty() || tooLarge_)
-            return false;
-        engine_.FInfo = pageLines(page_);
-        return true;
+    MemoryReceiver(TWebUpdate& engine, Answer answer, qsizetype limit)
+        : Receiver(engine)
+        , answer_(answer)
+        , limit_(limit) {}
+
+    bool finish(bool completed) override {
+        return !bytes_.isEmpty() && !tooLarge_ && (completed || answer_ == Answer::Page);
     }
+    const QByteArray& bytes() const { return bytes_; }
 
 protected:
     bool requiresLength() const override { return false; }
-    bool open(long) override { return true; }
+    bool open(long status) override {
+        return answer_ == Answer::Page || (status >= 200 && status < 300);
+    }
     bool store(const char* data, qsizetype size) override {
-        tooLarge_ = page_.size() + size > kMaxPageBytes;
+        tooLarge_ = bytes_.size() + size > limit_;
         if (tooLarge_)
             return false;
-        page_.append(data, size);
+        bytes_.append(data, size);
         return true;
     }
 
 private:
-    QByteArray page_;
+    Answer answer_;
+    qsizetype limit_;
+    QByteArray bytes_;
     bool tooLarge_ = false;
 };
 
-// The update file: a success answer with a Content-Length, written under a temporary name in
-// the file's folder and put in the file's place only when exactly the announced bytes arrived.
-// Whatever bore that name before (a file, a symbolic link, a device or pipe node) is replaced
-// as a folder entry, never opened or written through, so nothing is written outside the
-// folder. A body that goes on past its announced length is not read further. On any failure
-// no file remains under that name, also not an older one the handler agreed to replace: the
-// installer that runs next must not find something to install.
+// The update file: a success answer with a Content-Length that fits in the folder's free
+// space, written under a temporary name in the file's folder while its digest is computed, and
+// complete when exactly the announced bytes arrived. Only putInPlace() gives it the file's
+// name, replacing whatever bore that name before (a file, a symbolic link, a device or pipe
+// node) as a folder entry, never opened or written through, so nothing is written outside the
+// folder. A body that goes on past its announced length is not read further. discard() leaves
+// no file under that name, also not an older one the handler agreed to replace, nor an older
+// signature beside it: the installer that runs next must not find something to install.
 class TWebUpdate::FileReceiver : public Receiver {
 public:
     FileReceiver(TWebUpdate& engine, const QString& path)
         : Receiver(engine)
         , path_(path)
-        , file_(QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() +
-                QStringLiteral(".XXXXXX")) {}
+        , file_(temporaryTemplateFor(path)) {}
 
     bool finish(bool completed) override {
-        const bool complete = completed && file_.isOpen() && hasLength_ &&
-                              engine_.FDownloadedSize == engine_.FFileSize && putInPlace();
-        if (!complete) {
-            if (!file_.fileName().isEmpty())
-                file_.remove();
-            QFile::remove(path_);
-        }
-        return complete;
+        return completed && file_.isOpen() && hasLength_ &&
+               engine_.FDownloadedSize == engine_.FFileSize;
+    }
+
+    FileDigest::Value digest() { return digest_.finish(); }
+
+    // Gives the file its name. A signature takes "<name>.minisig" first, so that whoever waits
+    // for the pair finds it once the file is there; without one, an older signature there goes.
+    bool putInPlace(const std::optional<QByteArray>& signature) {
+        const QString signaturePath = path_ + kSignatureSuffix;
+        if (!signature)
+            return removeEntry(signaturePath) && renameInto(file_, path_);
+        QTemporaryFile signatureFile(temporaryTemplateFor(signaturePath));
+        return signatureFile.open() && signatureFile.setPermissions(kFilePermissions) &&
+               signatureFile.write(*signature) == signature->size() &&
+               renameInto(signatureFile, signaturePath) && renameInto(file_, path_);
+    }
+
+    void discard() {
+        if (!file_.fileName().isEmpty())
+            file_.remove();
+        removeEntry(path_);
+        removeEntry(path_ + kSignatureSuffix);
     }
 
 protected:
     bool requiresLength() const override { return true; }
     bool open(long status) override {
-        return status >= 200 && status < 300 && file_.open() &&
-               file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        return status >= 200 && status < 300 && fitsInFolder() && file_.open() &&
+               file_.setPermissions(kFilePermissions);
     }
     bool store(const char* data, qsizetype size) override {
         if (engine_.FDownloadedSize + size > engine_.FFileSize)
             return false;
+        digest_.update(QByteArrayView(data, size));
         return file_.write(data, size) == size;
     }
 
 private:
-    // Makes the content durable, then gives it the file's name in one step.
-    bool putInPlace() {
-        if (!file_.flush() || ::fsync(file_.handle()) != 0)
-            return false;
-        file_.close();
+    // Whether the folder's free space takes the announced file (when the system tells it).
+    bool fitsInFolder() const {
+        const qint64 available = QStorageInfo(QFileInfo(path_).absolutePath()).bytesAvailable();
+        return available < 0 || engine_.FFileSize <= available;
+    }
+
+    // Removes the folder entry at `path`, whatever it is but a folder; true when none is left.
+    static bool removeEntry(const QString& path) {
         std::error_code error;
-        std::filesystem::rename(QFile::encodeName(file_.fileName()).toStdString(),
-                                QFile::encodeName(path_).toStdString(), error);
-        if (error)
-            return false;
-        file_.setAutoRemove(false);
-        return true;
+        std::filesystem::remove(QFile::encodeName(path).toStdString(), error);
+        return !error;
     }
 
     QString path_;
     QTemporaryFile file_;
+    FileDigest digest_;
 };
 
 TWebUpdate::TWebUpdate() = default;
@@ -243,6 +302,7 @@ bool TWebUpdate::CheckForAnUpdate() {
     if (FActive)
         return false;
     const ActiveScope active(FActive);
+    FFileDownloaded = false;
     FFields.RedirectionURL.clear();
     fire(OnBeforeGetInfo);
     bool succeeded = ReadInfoPage();
@@ -286,9 +346,10 @@ bool TWebUpdate::ReadInfoPage() {
         FFields = TInfoPageFields{};
         FFields.RedirectionURL = redirection;
         const QString address = redirection.isEmpty() ? ProductInfo.URL() : redirection;
-        PageReceiver receiver(*this);
+        MemoryReceiver receiver(*this, MemoryReceiver::Answer::Page, kMaxPageBytes);
         if (!HttpTransfer(address, receiver))
             return false;
+        FInfo = pageLines(receiver.bytes());
         FFields = ParseInfoPage(FInfo, TagInfo);
         if (FFields.RedirectionURL.isEmpty())
             return true;
@@ -313,19 +374,22 @@ bool TWebUpdate::HttpTransfer(const QString& address, Receiver& receiver) {
         const QByteArray url =
             (HTTPPort == kTlsPort ? "https://" : "http://") + split.host.toLatin1() +
             (port != 0 ? ':' + QByteArray::number(port) : QByteArray()) + urlPath(split.path);
-        const QByteArray credential =
-            (UpdateCredential.userName + QLatin1Char(':') + UpdateCredential.password)
-                .toUtf8()
-                .toBase64();
-        const QList<QByteArray> headers{
+        const bool authorised = receivesCredential(split.host);
+        QList<QByteArray> headers{
             QByteArrayLiteral("Accept: */*"),
-            "Authorization: Basic " + credential,
             QByteArrayLiteral("Pragma: no-cache"),
             QByteArrayLiteral("Cache-Control: no-cache"),
         };
+        if (authorised)
+            headers.insert(
+                1, "Authorization: Basic " +
+                       (UpdateCredential.userName + QLatin1Char(':') + UpdateCredential.password)
+                           .toUtf8()
+                           .toBase64());
         const std::optional<BasicCredentials> connectionCredentials =
-            UserName.isEmpty() ? std::nullopt
-                               : std::optional<BasicCredentials>({UserName, Password});
+            !authorised || UserName.isEmpty()
+                ? std::nullopt
+                : std::optional<BasicCredentials>({UserName, Password});
         try {
             completed = CurlTransfer(updatePolicy(UpdateCAFile, ConnectTimeout, ReadTimeout))
                             .stream(CurlTransfer::Method::Get, url, headers, connectionCredentials,
@@ -341,6 +405,15 @@ bool TWebUpdate::HttpTransfer(const QString& address, Receiver& receiver) {
     return succeeded;
 }
 
+bool TWebUpdate::receivesCredential(const QString& host) const {
+    return std::any_of(CredentialAddresses.cbegin(), CredentialAddresses.cend(),
+                       [&host](const QString& address) {
+                           const QString credentialHost = SplitURL(address).host;
+                           return !credentialHost.isEmpty() &&
+                                  credentialHost.compare(host, Qt::CaseInsensitive) == 0;
+                       });
+}
+
 bool TWebUpdate::IsNewerVersion() {
     const bool newer =
         ::IsNewerVersion(ProductInfo.Version, FFields.ProductVersion, ProductInfo.VersionFormat);
@@ -349,11 +422,19 @@ bool TWebUpdate::IsNewerVersion() {
     return newer;
 }
 
-QString TWebUpdate::targetPath() const {
-    const QString folder = QFileInfo(TargetFolder).isDir() && !TargetFolder.isEmpty()
-                               ? TargetFolder
-                               : QDir::tempPath();
-    return QDir(folder).filePath(FFields.ClientFileName);
+QString TWebUpdate::targetPath() {
+    FPrivateFolder.clear();
+    if (!TargetFolder.isEmpty() && QFileInfo(TargetFolder).isDir())
+        return QDir(TargetFolder).filePath(FFields.ClientFileName);
+    // The shared temporary folder is everyone's: a name there could be foreseen and taken
+    // first. A folder of the download's own, which only this user may enter, cannot.
+    QTemporaryDir folder(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("tampileur-update-XXXXXX")));
+    if (!folder.isValid())
+        return {};
+    folder.setAutoRemove(false);
+    FPrivateFolder = folder.path();
+    return QDir(FPrivateFolder).filePath(FFields.ClientFileName);
 }
 
 bool TWebUpdate::DownloadClientFile() {
@@ -365,6 +446,17 @@ bool TWebUpdate::DownloadClientFile() {
     FFileName = targetPath();
     if (OnGetClientFileName)
         OnGetClientFileName(FFileName);
+    // The private folder goes again unless the file is in it.
+    const auto removeEmptyPrivateFolder = [this] {
+        if (!FPrivateFolder.isEmpty())
+            QDir().rmdir(FPrivateFolder);
+    };
+    // No folder could take the file.
+    if (FFileName.isEmpty()) {
+        removeEmptyPrivateFolder();
+        fire(OnDownloadError);
+        return false;
+    }
     // A link counts as there even when it leads nowhere.
     const QFileInfo existing(FFileName);
     if (existing.exists() || existing.isSymLink()) {
@@ -372,15 +464,56 @@ bool TWebUpdate::DownloadClientFile() {
         if (OnClientFileExists)
             OnClientFileExists(FFileName, Overwrite);
         if (!Overwrite) {
+            removeEmptyPrivateFolder();
             fire(OnDownloadError);
             return false;
         }
     }
     if (OnBeforeDownload)
         OnBeforeDownload(FFileName);
-    FileReceiver receiver(*this, FFileName);
-    const bool downloaded = HttpTransfer(FFields.UpdateURL, receiver);
+    const bool downloaded = TransferClientFile();
+    removeEmptyPrivateFolder();
     if (OnAfterDownload)
         OnAfterDownload(FFileName);
     return downloaded;
+}
+
+bool TWebUpdate::TransferClientFile() {
+    FileReceiver file(*this, FFileName);
+    bool downloaded = HttpTransfer(FFields.UpdateURL, file);
+    std::optional<QByteArray> signature;
+    if (downloaded && UpdatePublicKey) {
+        signature = VerifiedSignature(file.digest());
+        downloaded = signature.has_value();
+    }
+    if (downloaded && !file.putInPlace(signature)) {
+        fire(OnDownloadError);
+        downloaded = false;
+    }
+    if (!downloaded)
+        file.discard();
+    FFileDownloaded = downloaded;
+    return downloaded;
+}
+
+std::optional<QByteArray> TWebUpdate::VerifiedSignature(const FileDigest::Value& fileDigest) {
+    MemoryReceiver receiver(*this, MemoryReceiver::Answer::Signature,
+                            MinisignSignature::kMaxTextBytes);
+    if (!HttpTransfer(FFields.UpdateURL + kSignatureSuffix, receiver))
+        return std::nullopt;
+    try {
+        // The comment ties the file to this page's product, version and name, and the version
+        // must be newer however the installed one is compared here: an older build cannot be
+        // passed off under a newer number.
+        const QString comment = verifySignature(MinisignSignature::parse(receiver.bytes()),
+                                                *UpdatePublicKey, fileDigest);
+        if (comment == updateTrustedComment(FFields) &&
+            ::IsNewerVersion(ProductInfo.Version, FFields.ProductVersion,
+                             TVersionFormat::vfStandard))
+            return receiver.bytes();
+    } catch (const SignatureError&) {
+        // Refused like any other failed download.
+    }
+    fire(OnDownloadError);
+    return std::nullopt;
 }

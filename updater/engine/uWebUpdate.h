@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CurlTransfer.h"
+#include "FileDigest.h"
+#include "MinisignKey.h"
 #include "UpdateRules.h"
 
 #include <QString>
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Shows the information page before a download and asks whether to go on; the window lives
 // with the program's other windows, the engine only knows this interface.
@@ -25,16 +28,20 @@ public:
 // transfer the engine calls ProcessMessages so the application stays responsive, and a check
 // started from there returns false at once.
 //
-// Every request is a GET in HTTP/1.0 with the user agent "TirvoUpdater", "Accept: */*", the
-// Basic Authorization of the update credential (whatever the host) and nothing taken from a
-// cache; it goes to HTTPPort, over TLS (verified against the system's authorities and
-// UpdateCAFile) when the port is 443 and in plain HTTP otherwise, whatever scheme the address
-// names. The update file is written under a temporary name in the target folder and takes the
-// page's file name only once it arrived complete: a failed download leaves no file under that
-// name. Whatever bore the name before (file, symbolic link, device node) counts as an existing
-// file and is replaced, never written through. Answers are bounded: an information page above
-// 1 MiB and an update file that goes on past its Content-Length are refused as failed
-// transfers, without reading them further.
+// Every request is a GET in HTTP/1.0 with the user agent "TirvoUpdater", "Accept: */*" and
+// nothing taken from a cache; it goes to HTTPPort, over TLS (verified against the system's
+// authorities and UpdateCAFile) when the port is 443 and in plain HTTP otherwise, whatever
+// scheme the address names, through the session's proxy (see CurlTransfer). Only requests to
+// the hosts of CredentialAddresses carry the update credential's Basic Authorization.
+//
+// The update file is written under a temporary name in the target folder and takes the page's
+// file name only once it arrived complete (and its signature holds, with UpdatePublicKey): a
+// failed download leaves no file under that name. Whatever bore the name before (file,
+// symbolic link, device node) counts as an existing file and is replaced, never written
+// through. Answers are bounded: an information page above 1 MiB, a signature above 4 KiB, an
+// update file announced larger than its folder's free space (refused before any of its bytes
+// is read) and one that goes on past its Content-Length are refused as failed transfers,
+// without reading them further. A transfer slower than 1 KiB/s over a whole ReadTimeout fails.
 class TWebUpdate {
 public:
     TWebUpdate();
@@ -46,20 +53,34 @@ public:
     // Configuration.
     TProductInfo ProductInfo;
     TTagInfo TagInfo;
-    // Handed to the connection; the update credential's Authorization header goes with every
-    // request as well.
+    // Handed to the connection to the hosts of CredentialAddresses, as the update credential.
     QString UserName;
     QString Password;
-    // Folder that receives the update file; the system's temporary folder when it names none.
+    // Folder that receives the update file. When it names no existing folder, the file goes
+    // to a folder made for it in the system's temporary folder (mode 0700, a name nobody can
+    // foresee), removed again when nothing was downloaded into it.
     QString TargetFolder;
     // Port of every request; 443 also switches TLS on.
     quint32 HTTPPort = 80;
     // The update credential (Basic authentication against the update server).
     BasicCredentials UpdateCredential;
+    // The addresses (the information page's and its fallback's) whose hosts receive the update
+    // credential. Every request uses HTTPPort and the scheme it implies, so the host alone
+    // tells; a request to any other host (a mirror, a page redirected elsewhere) goes without
+    // Authorization.
+    QStringList CredentialAddresses;
+    // The minisign key update files must be signed with; without it a file is trusted on TLS
+    // alone. With it, once the file arrived whole, its signature is fetched from the file's
+    // address followed by ".minisig" (same host rules) and must be a prehashed signature by
+    // this key of the file's digest, whose trusted comment is updateTrustedComment() of the
+    // page and names a version newer than the installed one in the standard comparison;
+    // anything else is a failed download. The signature is kept beside the file, as
+    // "<file>.minisig", and takes that name before the file takes its own.
+    std::optional<MinisignPublicKey> UpdatePublicKey;
     // An extra trusted authority bundle for TLS; empty for none.
     QString UpdateCAFile;
-    // Longest wait for a connection (TLS handshake included), and longest time without a byte
-    // from the server once connected; a transfer that keeps receiving may take any time.
+    // Longest wait for a connection (TLS handshake included), and longest time below 1 KiB/s
+    // once connected; a transfer that keeps receiving faster may take any time.
     std::chrono::milliseconds ConnectTimeout{30000};
     std::chrono::milliseconds ReadTimeout{30000};
     // Lets the application process its pending events; called between two reads.
@@ -87,7 +108,8 @@ public:
     std::function<void(const QString& FileName)> OnAfterDownload;
 
     // Runs one complete check. True only when a newer version was found and its file was
-    // downloaded completely. False at once, changing nothing, while a check runs.
+    // downloaded completely (and verified, with UpdatePublicKey). False at once, changing
+    // nothing, while a check runs.
     bool CheckForAnUpdate();
     // Stops a transfer under way at its next read; the check then ends with false.
     void Abort();
@@ -102,18 +124,28 @@ public:
     QString EMail() const { return FFields.EMail; }
     QString RunParameters() const { return FFields.RunParameters; }
     bool Active() const { return FActive; }
+    // Whether the last check's update file arrived whole (and verified, with UpdatePublicKey)
+    // and bears its name; OnAfterDownload may ask.
+    bool FileDownloaded() const { return FFileDownloaded; }
 
 private:
     class Receiver;
-    class PageReceiver;
+    class MemoryReceiver;
     class FileReceiver;
 
     bool ReadInfoPage();
     // Fetches `address` into `receiver`; fires OnDownloadError on failure, except after Abort.
     bool HttpTransfer(const QString& address, Receiver& receiver);
+    bool receivesCredential(const QString& host) const;
     bool IsNewerVersion();
     bool DownloadClientFile();
-    QString targetPath() const;
+    bool TransferClientFile();
+    // The update file's signature text when it holds for the file of this digest; nothing,
+    // after OnDownloadError (unless aborted), when it does not.
+    std::optional<QByteArray> VerifiedSignature(const FileDigest::Value& fileDigest);
+    // The file's path in the target folder (or in a private folder made now); empty when no
+    // folder can take it.
+    QString targetPath();
     static void fire(const std::function<void()>& event);
 
     bool FActive = false;
@@ -121,7 +153,10 @@ private:
     std::shared_ptr<TransferCancellation> FCancellation;
     QStringList FInfo;
     QString FFileName;
+    // The folder made for this download when the target folder names none; empty otherwise.
+    QString FPrivateFolder;
     qint64 FFileSize = 0;
     qint64 FDownloadedSize = 0;
+    bool FFileDownloaded = false;
     TInfoPageFields FFields;
 };
