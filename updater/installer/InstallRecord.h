@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// What a signed update's trusted comment says: "product=<name> version=<version> file=<file>",
+// exactly, as the publisher signs it.
+struct UpdateComment {
+    QString product;
+    QString version;
+    QString file;
+
+    // Nothing when the comment is not of that form.
+    static std::optional<UpdateComment> parse(const QString& comment);
+};
+
+// What came of one handed-over update, left beside it as "<file>.result" for update.sh:
+//
+//   outcome=installed|refused|failed
+//   file=<the update's file name>
+//   installed-before=<version installed when it came>
+//   offered=<version of the update, when it could be read>
+//   installed-after=<version installed now>
+//   reason=<why, in French; empty when installed>
+//
+// "refused": the file did not pass a check (no key configured, signature, package name, not a
+// later version) and nothing was installed; "failed": it passed them and its installation did
+// not succeed.
+struct InstallRecord {
+    enum class Outcome { Installed, Refused, Failed };
+
+    Outcome outcome = Outcome::Refused;
+    QString file;
+    QString installedBefore;
+    QString offered;
+    QString installedAfter;
+    QString reason;
+
+    // One "key=value" a line, in the order above; line breaks in values become spaces.
+    QByteArray text() const;
+    // The line the installer logs for it.
+    QString summary() const;
+};
