@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurlTransfer.h"
 #include "InstallationSettings.h"
 #include "ScannerHost.h"
 #include "ValidationServices.h"
@@ -82,6 +83,8 @@ private:
     void FormShow();
     void FormClose();
     void releaseComPort();
+    // Logs a failure of the scanner and version file set-up and releases the serial port.
+    void abandonSetUp(const std::exception& error);
     bool IsIconic() const override;
     void HideTrayIcon() override;
     bool ForceForegroundWindow() override;
@@ -106,7 +109,9 @@ private:
 
     const ValidatorSettings FSettings;
     TValidationServices FServices;
-    // The validation tasks and the quota refresh's task.
+    // Ends the connection test's request when the program ends.
+    TransferCancellation FConnectionTestCancellation;
+    // The validation tasks, the quota refresh's tasks and the connection test's request.
     QThreadPool FTasks;
 
     QPointer<TFormAboutBox> FFormAboutBox;
