@@ -14,8 +14,8 @@
 namespace ModalWait {
 
 // True once `call` has returned; false when the program was told to end first. The call then
-// goes on until whoever ends the program abandons it (and waits for the pool), so it must own,
-// or outlive nothing but, what it uses.
+// goes on until whoever ends the program abandons it and waits for the pool: what it uses must
+// be its own or live until then.
 bool run(QThreadPool& pool, std::function<void()> call);
 
 // The call's result, or what it threw rethrown here; nothing when the program was told to end

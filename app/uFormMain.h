@@ -39,8 +39,10 @@ struct TOutcomeLook;
 // Validations run one at a time on a background task: the window shows the progress dialog,
 // the task checks the format, asks the service and stores the new quota, its display reaches
 // the window through the event loop, then the completion step closes the dialog and lets the
-// next barcode in. Destroying the window first abandons the request under way and waits for
-// the task, so no task outlives the window, the client or the store.
+// next barcode in. The quota refresh and the connection test wait for their server off the
+// main thread too, the window taking no input meanwhile (ModalWait), so that the program can
+// end at any time. Destroying the window first abandons the requests under way and waits for
+// their tasks, so no task outlives the window, the client or the store.
 class TFormMain : public QWidget, private IScannerHost {
     Q_OBJECT
 

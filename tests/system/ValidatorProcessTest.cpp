@@ -252,6 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
 // What may be found at the version file's name instead of a regular file.
 enum class OddVersionFile { LinkToAnotherFile, NamedPipe };
 
+const char* nameOf(OddVersionFile odd) {
+    return odd == OddVersionFile::LinkToAnotherFile ? "LinkToAnotherFile" : "NamedPipe";
+}
+
+void PrintTo(OddVersionFile odd, std::ostream* out) {
+    *out << nameOf(odd);
+}
+
 class VersionFileName : public ValidatorProcessTest,
                         public testing::WithParamInterface<OddVersionFile> {
 protected:
@@ -298,9 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VersionFileName,
                          testing::Values(OddVersionFile::LinkToAnotherFile,
                                          OddVersionFile::NamedPipe),
                          [](const testing::TestParamInfo<OddVersionFile>& info) {
-                             return info.param == OddVersionFile::LinkToAnotherFile
-                                        ? "LinkToAnotherFile"
-                                        : "NamedPipe";
+                             return nameOf(info.param);
                          });
 
 TEST_F(ValidatorProcessTest, TakesNoQtOptionsFromTheCommandLine) {
