@@ -11,8 +11,10 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -44,6 +46,20 @@ protected:
         return true;
     }
     bool waitForRequest() { return waitForRequests(1); }
+    // Tells the validator to end with `end` and checks that it ends in order; the time it took,
+    // recorded as the test's EndedAfterMs, or nothing when it did not end.
+    std::optional<qint64> endInOrder(DrivenValidator& validator, const std::function<void()>& end) {
+        QElapsedTimer clock;
+        clock.start();
+        end();
+        if (!validator.waitForEnd())
+            return std::nullopt;
+        const qint64 endedAfter = clock.elapsed();
+        RecordProperty("EndedAfterMs", QString::number(endedAfter).toStdString());
+        EXPECT_EQ(validator.exitStatus(), QProcess::NormalExit) << validator.errors().constData();
+        EXPECT_EQ(validator.exitCode(), 0);
+        return endedAfter;
+    }
 };
 
 TEST_F(ValidatorProcessTest, ABarcodeGoesThroughTheServiceToItsOutcome) {
@@ -75,16 +91,10 @@ TEST_F(ValidatorProcessTest, TheUpdatersSignalEndsTheProgramAtOnceInTheMiddleOfA
     validator.say("scan " + kTicket.toUtf8());
     ASSERT_TRUE(waitForRequest());
 
-    QElapsedTimer sinceSignal;
-    sinceSignal.start();
-    sendUpdateReady();
-    ASSERT_TRUE(validator.waitForEnd());
-    const qint64 endedAfter = sinceSignal.elapsed();
-    RecordProperty("EndedAfterMs", QString::number(endedAfter).toStdString());
+    const std::optional<qint64> endedAfter = endInOrder(validator, [this] { sendUpdateReady(); });
+    ASSERT_TRUE(endedAfter.has_value());
     // Well before the service's answer was due.
-    EXPECT_LT(endedAfter, 8000);
-    EXPECT_EQ(validator.exitStatus(), QProcess::NormalExit) << validator.errors().constData();
-    EXPECT_EQ(validator.exitCode(), 0);
+    EXPECT_LT(*endedAfter, 8000);
     EXPECT_FALSE(validator.lines().contains("outcome Le ticket a été validé avec succés"));
     EXPECT_EQ(storedQuota(), 12);
 }
@@ -178,7 +188,7 @@ bool machineHasDefaultRoute() {
 class EndingDuringARequest : public ValidatorProcessTest,
                              public testing::WithParamInterface<EndingCase> {
 protected:
-    void end(DrivenValidator& validator) {
+    void tellToEnd(DrivenValidator& validator) {
         switch (GetParam().ending) {
         case Ending::UpdatersSignal:
             sendUpdateReady();
@@ -219,16 +229,10 @@ TEST_P(EndingDuringARequest, EndsAtOnceAndAbandonsTheRequest) {
     }
     ASSERT_TRUE(waitForRequest()) << validator.lines().join('\n').toStdString();
 
-    QElapsedTimer sinceEnding;
-    sinceEnding.start();
-    end(validator);
-    ASSERT_TRUE(validator.waitForEnd());
-    const qint64 endedAfter = sinceEnding.elapsed();
-    RecordProperty("EndedAfterMs", QString::number(endedAfter).toStdString());
+    const std::optional<qint64> endedAfter = endInOrder(validator, [&] { tellToEnd(validator); });
+    ASSERT_TRUE(endedAfter.has_value());
     // Well before the answer was due.
-    EXPECT_LT(endedAfter, 8000);
-    EXPECT_EQ(validator.exitStatus(), QProcess::NormalExit) << validator.errors().constData();
-    EXPECT_EQ(validator.exitCode(), 0);
+    EXPECT_LT(*endedAfter, 8000);
     EXPECT_EQ(storedQuota(), 12);
     EXPECT_FALSE(validator.lines().contains("quota 31"));
     const QStringList boxes = validator.lines().filter(QRegularExpression(QStringLiteral("^box ")));
