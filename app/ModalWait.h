@@ -9,8 +9,9 @@
 // Runs a call that blocks, such as a request to a server, on a pool thread while the main
 // thread waits for it as it would under a modal dialog: events are still handled, so that the
 // program can be told to end meanwhile (the updater's signal, the end of the session, "Quitter"
-// through the notification area) and its windows repaint, but the user's clicks and keys wait
-// until the call has returned, as they would were the call made on the main thread itself.
+// from a tray menu that the notification area draws and reports over D-Bus) and its windows
+// repaint, but the user's clicks and keys wait until the call has returned, as they would were
+// the call made on the main thread itself.
 namespace ModalWait {
 
 // True once `call` has returned; false when the program was told to end first. The call then
