@@ -8,6 +8,7 @@
 #include "OmniMessageQueue.h"
 #include "ProgressDialog.h"
 #include "ScannerSelection.h"
+#include "SerialScanner.h"
 #include "TGradient.h"
 #include "TampileurLook.h"
 #include "ValidationDisplay.h"
@@ -34,6 +35,9 @@ constexpr int kClientWidth = 444;
 constexpr int kClientHeight = 266;
 constexpr int kQueueCapacity = 1000;
 constexpr int kResetIntervalMs = 6000;
+// Every task may wait on the network: a thread each for a validation, the quota refresh's
+// hand-off and its request, and the connection test's request, whatever the processor count.
+constexpr int kTaskThreads = 4;
 constexpr TColor kFooterColour = 6579300;
 constexpr TColor kQuotaColour = 1918441;
 const QString kQuotaHint = QStringLiteral("Nombre de Validation restante");
@@ -68,6 +72,7 @@ TFormMain::TFormMain(const ValidatorSettings& settings, TDBMain& store, QWidget*
     , FSettings(settings)
     , FServices(store, endpointOf(settings)) {
     setObjectName(QStringLiteral("FormMain"));
+    FTasks.setMaxThreadCount(kTaskThreads);
     buildControls();
     buildMenu();
     FormCreate();
@@ -75,8 +80,9 @@ TFormMain::TFormMain(const ValidatorSettings& settings, TDBMain& store, QWidget*
 
 TFormMain::~TFormMain() {
     // Nothing running in the background may outlive the client, the store or this window:
-    // the request under way ends at once, and the task with it.
+    // the requests under way end at once, and their tasks with them.
     FServices.Abandon();
+    FConnectionTestCancellation.cancel();
     FTasks.waitForDone();
 }
 
@@ -184,11 +190,9 @@ void TFormMain::FormCreate() {
         MsgReceiver();
         WriteVersionFile();
     } catch (const std::exception& error) {
-        ExceptionLog::logWithClass(error);
-        releaseComPort();
+        abandonSetUp(error);
     } catch (...) {
-        ExceptionLog::logWithClass(std::runtime_error("exception inconnue"));
-        releaseComPort();
+        abandonSetUp(std::runtime_error("exception inconnue"));
     }
 
     qApp->installEventFilter(MsgReceiver());
@@ -198,6 +202,19 @@ void TFormMain::FormCreate() {
     TimerGradientStop->setInterval(kResetIntervalMs);
     Label1->setText(QStringLiteral("© ") + QString::number(QDate::currentDate().year()) +
                     QLatin1Char(' ') + FSettings.publisherName);
+}
+
+void TFormMain::abandonSetUp(const std::exception& error) {
+    // The serial port goes with any failure of the set-up, the version file's included; the
+    // log says so, for a scanner that stops reading with no other sign.
+    const TSerialScanner* port = FScannerSelection->ComPort();
+    const bool portWasOpen = port != nullptr && port->Connected();
+    releaseComPort();
+    ExceptionLog::logWithClass(
+        error, portWasOpen ? QStringLiteral("le lecteur série %1 est libéré : il ne lit plus "
+                                            "aucun ticket jusqu'au prochain démarrage")
+                                 .arg(FScannerSelection->CurrentCOMPort())
+                           : QString());
 }
 
 TMsgReceiver* TFormMain::MsgReceiver() {

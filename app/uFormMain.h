@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurlTransfer.h"
 #include "InstallationSettings.h"
 #include "ScannerHost.h"
 #include "ValidationServices.h"
@@ -38,8 +39,10 @@ struct TOutcomeLook;
 // Validations run one at a time on a background task: the window shows the progress dialog,
 // the task checks the format, asks the service and stores the new quota, its display reaches
 // the window through the event loop, then the completion step closes the dialog and lets the
-// next barcode in. Destroying the window first abandons the request under way and waits for
-// the task, so no task outlives the window, the client or the store.
+// next barcode in. The quota refresh and the connection test wait for their server off the
+// main thread too, the window taking no input meanwhile (ModalWait), so that the program can
+// end at any time. Destroying the window first abandons the requests under way and waits for
+// their tasks, so no task outlives the window, the client or the store.
 class TFormMain : public QWidget, private IScannerHost {
     Q_OBJECT
 
@@ -82,6 +85,8 @@ private:
     void FormShow();
     void FormClose();
     void releaseComPort();
+    // Logs a failure of the scanner and version file set-up and releases the serial port.
+    void abandonSetUp(const std::exception& error);
     bool IsIconic() const override;
     void HideTrayIcon() override;
     bool ForceForegroundWindow() override;
@@ -106,7 +111,9 @@ private:
 
     const ValidatorSettings FSettings;
     TValidationServices FServices;
-    // The validation tasks and the quota refresh's task.
+    // Ends the connection test's request when the program ends.
+    TransferCancellation FConnectionTestCancellation;
+    // The validation tasks, the quota refresh's tasks and the connection test's request.
     QThreadPool FTasks;
 
     QPointer<TFormAboutBox> FFormAboutBox;

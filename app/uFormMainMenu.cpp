@@ -1,4 +1,5 @@
 // The main window's popup menu and its five commands.
+#include "ModalWait.h"
 #include "uFormAboutBox.h"
 #include "uFormHelp.h"
 #include "uFormMain.h"
@@ -70,7 +71,15 @@ void TFormMain::ppMenuTestConnectInternetClick() {
     }
     TUtils::MessageDlg(QStringLiteral("Votre connexion internet fonctionne normalement."),
                        mtInformation, TMsgDlgButtons{mbOK}, close, QStringLiteral("Info"));
-    if (TUtils::TestGetUrl(FSettings.serviceRootUrl, FSettings.serviceCaFile)) {
+    // The window waits for the server and takes no input meanwhile, but the program can still
+    // be told to end: the test is then abandoned and shows nothing more.
+    const std::optional<bool> reachable = ModalWait::result<bool>(FTasks, [this] {
+        return TUtils::TestGetUrl(FSettings.serviceRootUrl, FSettings.serviceCaFile,
+                                  &FConnectionTestCancellation);
+    });
+    if (!reachable)
+        return;
+    if (*reachable) {
         TUtils::MessageDlg(
             QStringLiteral("Nos serveurs sont joignables. Tout est opérationel pour Valider."),
             mtInformation, TMsgDlgButtons{mbOK}, close, QStringLiteral("Info"));

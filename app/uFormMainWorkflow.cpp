@@ -1,6 +1,7 @@
 // The validation workflow of the main window: starting a validation, its displays and its
 // completion step, the reset timer, the quota refresh and the barcode queue's handler.
 #include "ExceptionLog.h"
+#include "ModalWait.h"
 #include "OmniMessageQueue.h"
 #include "ProgressDialog.h"
 #include "TGradient.h"
@@ -141,7 +142,10 @@ void TFormMain::GetQuotas() {
 void TFormMain::refreshQuota() {
     // The button comes back also when the store or the answer fails.
     const auto enableButton = qScopeGuard([this] { btnGetQuotas->setEnabled(true); });
-    const int LQuotas = FServices.GetQuotas();
-    FServices.SqlUpdateQuota(LQuotas);
-    setQuotaText(QuotaLabelText(LQuotas));
+    // The window waits for the request and takes no input meanwhile, but the program can still
+    // be told to end: the request is then abandoned and nothing is stored.
+    const std::optional<std::optional<int>> refreshed =
+        ModalWait::result<std::optional<int>>(FTasks, [this] { return RefreshQuota(FServices); });
+    if (refreshed && refreshed->has_value())
+        setQuotaText(QuotaLabelText(**refreshed));
 }

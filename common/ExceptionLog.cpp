@@ -22,16 +22,19 @@ QString ExceptionLog::className(const std::exception& error) {
     return QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
 }
 
-QString ExceptionLog::classMessageStack(const std::exception& error) {
-    return className(error) + kSeparator + messageStack(error);
+QString ExceptionLog::classMessageStack(const std::exception& error, const QString& consequence) {
+    QString message = QString::fromUtf8(error.what());
+    if (!consequence.isEmpty())
+        message += QStringLiteral(" ; ") + consequence;
+    return className(error) + kSeparator + message + kSeparator + currentStackTrace();
 }
 
 QString ExceptionLog::messageStack(const std::exception& error) {
     return QString::fromUtf8(error.what()) + kSeparator + currentStackTrace();
 }
 
-void ExceptionLog::logWithClass(const std::exception& error) {
-    Log().Debug(classMessageStack(error), kTag);
+void ExceptionLog::logWithClass(const std::exception& error, const QString& consequence) {
+    Log().Debug(classMessageStack(error, consequence), kTag);
 }
 
 void ExceptionLog::logMessage(const std::exception& error) {

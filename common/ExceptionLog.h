@@ -15,12 +15,13 @@ inline const QString kTag = QStringLiteral("tampileur");
 QString className(const std::exception& error);
 
 // "<class> - <message> - <stack>", the stack being the catching thread's (currentStackTrace).
-QString classMessageStack(const std::exception& error);
+// A consequence, when given, follows the message: what the failure cost the program.
+QString classMessageStack(const std::exception& error, const QString& consequence = {});
 // "<message> - <stack>".
 QString messageStack(const std::exception& error);
 
 // Write the lines above with Log().Debug and the tag.
-void logWithClass(const std::exception& error);
+void logWithClass(const std::exception& error, const QString& consequence = {});
 void logMessage(const std::exception& error);
 
 } // namespace ExceptionLog

@@ -26,10 +26,11 @@ TransferPolicy probePolicy(const QString& extraCaFile) {
 UrlProbe::UrlProbe(const QString& extraCaFile)
     : transfer_(probePolicy(extraCaFile)) {}
 
-bool UrlProbe::answersWithContent(const QString& url) const {
+bool UrlProbe::answersWithContent(const QString& url,
+                                  const TransferCancellation* cancellation) const {
     try {
         const std::optional<HttpAnswer> answer =
-            transfer_.perform(CurlTransfer::Method::Get, url.toUtf8());
+            transfer_.perform(CurlTransfer::Method::Get, url.toUtf8(), {}, {}, cancellation);
         return answer && answer->status >= 200 && answer->status < 300 &&
                !decodeHttpBody(answer->body, answer->contentType).isEmpty();
     } catch (const std::exception&) {

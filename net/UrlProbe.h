@@ -12,8 +12,10 @@ public:
     explicit UrlProbe(const QString& extraCaFile = {});
 
     // True only for a 2xx answer whose body, decoded with its charset, holds at least one
-    // character. Every other status (204 and 3xx included) and every failure give false.
-    bool answersWithContent(const QString& url) const;
+    // character. Every other status (204 and 3xx included) and every failure give false, a
+    // cancellation too.
+    bool answersWithContent(const QString& url,
+                            const TransferCancellation* cancellation = nullptr) const;
 
 private:
     CurlTransfer transfer_;

@@ -25,12 +25,18 @@ private:
     bool alreadyExists_ = false;
 };
 
-// Replaces the file at `path` (or creates it, mode 0600) with `content`. The folder must exist.
-// The replacement keeps the mode and group of the file it replaces, and its owner when the
-// writer may set it (otherwise the writer becomes the owner). It fails, leaving the file as it
-// was, when the writer may not write the file, cannot keep its group (it is not a member), or
-// finds a symbolic link at `path`: a link is never followed nor replaced.
-void replace(const QString& path, const QByteArray& content);
+// Who may read a file that a write creates: its owner only (secrets), or everyone (what other
+// programs and users read, as a version number).
+enum class NewFileAccess { OwnerOnly, ReadableByAll };
+
+// Replaces the file at `path` (or creates it, mode 0600, or 0644 when readable by all) with
+// `content`. The folder must exist. The replacement keeps the mode and group of the file it
+// replaces, and its owner when the writer may set it (otherwise the writer becomes the owner).
+// It fails, leaving the file as it was, when the writer may not write the file, cannot keep
+// its group (it is not a member), or finds anything but a regular file at `path`: a symbolic
+// link is never followed nor replaced, a named pipe or a device is never opened nor replaced.
+void replace(const QString& path, const QByteArray& content,
+             NewFileAccess access = NewFileAccess::OwnerOnly);
 
 // Creates the file at `path` with `content`, mode 0600; fails (Error::alreadyExists()) when
 // anything of that name exists, without touching it. The folder must exist.

@@ -11,9 +11,10 @@ bool TUtils::IsInternetConnected() {
     return hasInternetConnection();
 }
 
-bool TUtils::TestGetUrl(const QString& aURL, const QString& extraCaFile) {
+bool TUtils::TestGetUrl(const QString& aURL, const QString& extraCaFile,
+                        const TransferCancellation* cancellation) {
     try {
-        return UrlProbe(extraCaFile).answersWithContent(aURL);
+        return UrlProbe(extraCaFile).answersWithContent(aURL, cancellation);
     } catch (...) {
         // The probe itself never throws; this keeps an unexpected failure (memory) from
         // escaping the test command either.

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class TransferCancellation;
+
 // Stateless helpers of the validator: the connection test and the message dialog.
 class TUtils {
 public:
@@ -17,9 +19,11 @@ public:
 
     // True when a GET of aURL (without credentials, redirections not followed) answers with a
     // success status and a non-empty body; false for every other answer and every failure.
-    // Blocks until the answer or a bounded time-out. extraCaFile is the installation's extra
-    // trusted authority (ServiceCAFile), empty for none.
-    static bool TestGetUrl(const QString& aURL, const QString& extraCaFile);
+    // Blocks until the answer or a bounded time-out, or until `cancellation` (when given) is
+    // cancelled, which also gives false. extraCaFile is the installation's extra trusted
+    // authority (ServiceCAFile), empty for none.
+    static bool TestGetUrl(const QString& aURL, const QString& extraCaFile,
+                           const TransferCancellation* cancellation = nullptr);
 
     // Shows a modal message dialog on the calling thread, which must be the main thread, and
     // returns the modal result of the pressed button (mrOk for OK), mrCancel when the dialog is

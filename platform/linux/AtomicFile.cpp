@@ -133,6 +133,11 @@ public:
             fail(target_, "reprise des droits");
     }
 
+    void setMode(mode_t mode) {
+        if (::fchmod(descriptor_.get(), mode) != 0)
+            fail(target_, "choix des droits");
+    }
+
     // Writes the whole content and makes it durable before the file takes the target's name.
     void writeDurably(const QByteArray& content) {
         const char* next = content.constData();
@@ -230,7 +235,7 @@ AtomicFile::Error::Error(const QString& path, const QString& reason)
     : std::runtime_error(
           QStringLiteral("écriture de « %1 » impossible : %2").arg(path, reason).toStdString()) {}
 
-void AtomicFile::replace(const QString& path, const QByteArray& content) {
+void AtomicFile::replace(const QString& path, const QByteArray& content, NewFileAccess access) {
     const QByteArray target = QFile::encodeName(path);
     struct stat replaced {};
     const bool exists = ::lstat(target.constData(), &replaced) == 0;
@@ -241,6 +246,11 @@ void AtomicFile::replace(const QString& path, const QByteArray& content) {
     if (exists && S_ISLNK(replaced.st_mode))
         throw Error(path, QStringLiteral("c'est un lien symbolique, qui n'est ni suivi ni "
                                          "remplacé ; mettez le fichier lui-même à cet endroit"));
+    // Whoever put a named pipe, a device or a folder there meant something by it: it is left
+    // as it is, and nothing here ever opens it (a pipe without a reader would block).
+    if (exists && !S_ISREG(replaced.st_mode))
+        throw Error(path, QStringLiteral("ce n'est pas un fichier ordinaire ; il n'est ni ouvert "
+                                         "ni remplacé"));
     // The rename needs the right to write the folder only; the file's own write permission
     // is honoured here.
     if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
@@ -249,6 +259,8 @@ void AtomicFile::replace(const QString& path, const QByteArray& content) {
     TemporaryFile temporary(path);
     if (exists)
         temporary.takeOwnershipOf(replaced);
+    else if (access == NewFileAccess::ReadableByAll)
+        temporary.setMode(0644);
     temporary.writeDurably(content);
     if (::rename(temporary.name(), target.constData()) != 0)
         fail(path, "remplacement");

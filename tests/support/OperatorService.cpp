@@ -54,7 +54,13 @@ void OperatorService::queueAnswer(const CannedAnswer& answer) {
         request.insert(QStringLiteral("stream_length"), static_cast<double>(*answer.streamLength));
     if (answer.resetAfter)
         request.insert(QStringLiteral("reset_after"), static_cast<double>(*answer.resetAfter));
+    if (answer.held)
+        request.insert(QStringLiteral("held"), true);
     process_.command(request);
+}
+
+void OperatorService::releaseHeldAnswer() {
+    process_.command(QJsonObject{{QStringLiteral("command"), QStringLiteral("release")}});
 }
 
 void OperatorService::changeCertificate(double validFromSeconds, double validUntilSeconds) {

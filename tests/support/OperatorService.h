@@ -25,6 +25,8 @@ struct CannedAnswer {
     std::optional<qint64> streamLength;
     // Resets the connection (TCP RST, no TLS close) after this many bytes of the body.
     std::optional<qint64> resetAfter;
+    // Kept back, its request received, until releaseHeldAnswer().
+    bool held = false;
 };
 
 // A connection the stand-in service accepted.
@@ -73,6 +75,8 @@ public:
     QString rootUrl() const;
 
     void queueAnswer(const CannedAnswer& answer);
+    // Sends the oldest held answer not released yet (as soon as its request has come).
+    void releaseHeldAnswer();
     // From the next connection on, presents a new certificate for the local names, signed by
     // the same authority, valid between these offsets from now (negative: in the past).
     void changeCertificate(double validFromSeconds, double validUntilSeconds);

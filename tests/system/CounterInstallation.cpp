@@ -3,6 +3,8 @@
 #include "TestStore.h"
 #include "UpdateReadySignal.h"
 
+#include <QFile>
+
 CounterInstallation::CounterInstallation() {
     OperatorService::Options account;
     account.user = QStringLiteral("partner");
@@ -19,4 +21,10 @@ void CounterInstallation::sendUpdateReady() {
     bus.emitSignal(QString::fromLatin1(UpdateReadySignal::kPath),
                    QString::fromLatin1(UpdateReadySignal::kInterface),
                    QString::fromLatin1(UpdateReadySignal::kMember));
+}
+
+QString CounterInstallation::drivenValidatorLog() const {
+    QFile log(environment.sharedDocuments() +
+              QStringLiteral("/Astrelin/Tampileur/Logs/tampileur-driven.00.tampileur.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }

@@ -15,6 +15,8 @@ public:
 
     // Sends the signal with which an updater ends every validator of the session.
     void sendUpdateReady();
+    // The validator's current log file as written so far (tampileur-driven's).
+    QString drivenValidatorLog() const;
 
     TestEnvironment environment;
     SessionBus bus;

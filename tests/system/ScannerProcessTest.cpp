@@ -5,6 +5,7 @@
 #include "DrivenValidator.h"
 #include "FakeDevices.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -80,6 +81,24 @@ TEST_F(ScannerProcessTest, ASerialScannersTicketIsValidatedOnce) {
     EXPECT_TRUE(validator->waitForLine("quota 24"));
     EXPECT_EQ(validatedTickets(), kTicket.toStdString());
     endValidator(*validator);
+}
+
+TEST_F(ScannerProcessTest, AVersionFileThatCannotBeWrittenReleasesTheSerialScannerAndSaysSo) {
+    devices.addSerialPort(kSerialScanner, kSerialPort, 7);
+    // A folder where the file should be: it cannot be replaced.
+    ASSERT_TRUE(QDir().mkpath(environment.sharedDocuments() +
+                              QStringLiteral("/Astrelin/Tampileur/version.txt")));
+    const auto validator = startValidator();
+    ASSERT_TRUE(validator->waitForLine("ready")) << validator->errors().constData();
+    endValidator(*validator);
+
+    const QString log = drivenValidatorLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Current port COM = /dev/") + kSerialPort));
+    EXPECT_TRUE(log.contains(QStringLiteral("[DEBUG   ] VersionFileError - ")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" ; le lecteur série /dev/%1 est libéré : il ne lit "
+                                            "plus aucun ticket jusqu'au prochain démarrage - ")
+                                 .arg(kSerialPort)))
+        << log.toStdString();
 }
 
 TEST_F(ScannerProcessTest, AKeyboardScannersTicketIsValidatedOnce) {

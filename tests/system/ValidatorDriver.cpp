@@ -4,17 +4,20 @@
 // way a scanner does and reports what the main window shows.
 //
 // Commands, one a line: "scan <barcode>", "click-refresh", "menu <item's object name>",
-// "options".
+// "options", "close-boxes" (from then on every message box is closed with its first button).
 // Reports, one a line: "ready" once the main window is shown, "outcome <text>" whenever the
 // outcome text changes, "quota <text>" whenever the quota label changes, "completed <text>"
 // with the outcome text on screen each time a validation ends (its progress dialog closes, after
-// its outcome was shown), "options ..." on demand.
+// its outcome was shown), "validating" each time one starts (its progress dialog shows),
+// "box <text>" for each message box closed, "options ..." on demand.
 #include "BarcodeEvents.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -43,6 +46,9 @@ protected:
         if (event->type() == QEvent::Hide && outcomeLabel_ != nullptr &&
             watched->objectName() == QLatin1String("JvProgressDialogValidate"))
             say(QStringLiteral("completed ") + outcomeLabel_->text());
+        if (event->type() == QEvent::Show &&
+            watched->objectName() == QLatin1String("JvProgressDialogValidate"))
+            say(QStringLiteral("validating"));
         return QObject::eventFilter(watched, event);
     }
 
@@ -82,6 +88,8 @@ private:
             window->findChild<QToolButton*>(QStringLiteral("btnGetQuotas"))->click();
         else if (command.startsWith(QLatin1String("menu ")) && window != nullptr)
             window->findChild<QAction*>(command.mid(5))->trigger();
+        else if (command == QLatin1String("close-boxes"))
+            closeBoxes_ = true;
         else if (command == QLatin1String("options"))
             say(QStringLiteral("options platform=%1 reverse=%2 stylesheet=%3")
                     .arg(QGuiApplication::platformName())
@@ -90,6 +98,8 @@ private:
     }
 
     void report() {
+        if (closeBoxes_)
+            closeMessageBox();
         QWidget* window = mainWindow();
         if (window == nullptr || !window->isVisible())
             return;
@@ -102,6 +112,14 @@ private:
         reportChange(window, QStringLiteral("LabelInfoMessage"), QStringLiteral("outcome"),
                      outcome_);
         reportChange(window, QStringLiteral("LabelQuotas"), QStringLiteral("quota"), quota_);
+    }
+
+    static void closeMessageBox() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible() || box->buttons().isEmpty())
+            return;
+        say(QStringLiteral("box ") + box->text());
+        box->buttons().first()->click();
     }
 
     static void reportChange(QWidget* window, const QString& label, const QString& name,
@@ -118,6 +136,7 @@ private:
     QTimer watch_;
     QByteArray pending_;
     bool ready_ = false;
+    bool closeBoxes_ = false;
     QString outcome_;
     QString quota_;
 };

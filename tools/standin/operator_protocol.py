@@ -33,6 +33,8 @@ class Answer:
     stream_length: int | None = None
     # The connection is reset after this many bytes of the body.
     reset_after: int | None = None
+    # When set, the answer goes out only once the event is (after delay_before).
+    release: threading.Event | None = None
 
 
 def json_answer(status, document, headers=()):

@@ -23,23 +23,29 @@ void TValidationServices::CreateClient() {
         FTampileur->CancelCalls();
 }
 
-QString TValidationServices::Validate(const QString& ticket) {
-    const std::lock_guard lock(lock_);
-    return client().Validate(ticket);
+TValidationServices::Exclusive::Exclusive(TValidationServices& services)
+    : services_(services)
+    , lock_(services.lock_) {}
+
+QString TValidationServices::Exclusive::Validate(const QString& ticket) {
+    return services_.client().Validate(ticket);
 }
 
-int TValidationServices::GetQuotas() {
-    const std::lock_guard lock(lock_);
-    return client().GetQuotas();
+int TValidationServices::Exclusive::GetQuotas() {
+    return services_.client().GetQuotas();
 }
 
-void TValidationServices::SqlUpdateQuota(int quota) {
-    const std::lock_guard lock(lock_);
-    store_.SqlUpdateQuota(quota);
+void TValidationServices::Exclusive::SqlUpdateQuota(int quota) {
+    services_.store_.SqlUpdateQuota(quota);
+}
+
+TValidationServices::Exclusive TValidationServices::Use() {
+    return Exclusive(*this);
 }
 
 int TValidationServices::SqlGetQuota() {
-    const std::lock_guard lock(lock_);
+    // The store runs one statement at a time itself: the main thread reads it without waiting
+    // behind a request under way.
     return store_.SqlGetQuota();
 }
 

@@ -19,11 +19,28 @@ public:
 };
 
 // The store and the web-service client as the validation reaches them from its background task
-// and from the main thread. One lock serialises every store operation and every request, so no
-// two of them ever overlap. Store errors reach the caller; the client swallows network and
-// service failures as it always does.
+// and from the main thread. One lock serialises their use: a request and the store write of its
+// answer are made under it together (Exclusive), so that no other request or store write comes
+// between them. Store errors reach the caller; the client swallows network and service failures
+// as it always does.
 class TValidationServices {
 public:
+    // One operation that nothing may come between: a request to the service and the store
+    // write of what it answered. Holds the lock from its making to its end.
+    class Exclusive {
+    public:
+        QString Validate(const QString& ticket);
+        int GetQuotas();
+        void SqlUpdateQuota(int quota);
+
+    private:
+        friend class TValidationServices;
+        explicit Exclusive(TValidationServices& services);
+
+        TValidationServices& services_;
+        std::unique_lock<std::mutex> lock_;
+    };
+
     TValidationServices(TDBMain& store, ServiceEndpoint endpoint);
     ~TValidationServices();
     TValidationServices(const TValidationServices&) = delete;
@@ -33,13 +50,14 @@ public:
     // has succeeded, Validate and GetQuotas throw MissingClientError.
     void CreateClient();
 
-    QString Validate(const QString& ticket);
-    int GetQuotas();
-    void SqlUpdateQuota(int quota);
+    // Waits until the operation under way, if any, is over.
+    Exclusive Use();
+    // Reads the store alone, without waiting for a request under way.
     int SqlGetQuota();
 
     // For a program that is ending: the request under way ends at once without an answer and
-    // every later request fails the same way. Safe from any thread; not undone.
+    // every later request fails the same way. Safe from any thread, and never waits for the
+    // lock; not undone.
     void Abandon();
     bool Abandoned() const { return abandoned_.load(); }
 

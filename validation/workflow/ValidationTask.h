@@ -20,11 +20,19 @@ struct TValidationResult {
 };
 
 // The work of one validation, run on its background task: the format test, the request, and
-// for a validated ticket the new quota in the store. Nothing is sent for a barcode that is not
-// a ticket. Without an answer the outcome depends on isInternetConnected: "check connection"
-// when there is no connection, nothing otherwise. A validation abandoned because the program is
-// ending shows nothing and stores nothing. Throws for an answer that is not a JSON object, a
-// quota that is not an integer, and store errors, except the one that stores the quota of a
-// validated ticket (TValidationResult::quotaNotStored).
+// for a validated ticket the new quota in the store, the request and the store write with no
+// other use of the services between them. Nothing is sent for a barcode that is not a ticket.
+// Without an answer the outcome depends on isInternetConnected: "check connection" when there
+// is no connection, nothing otherwise. A request cut short because the program is ending shows
+// nothing and stores nothing; an answer that came before is stored all the same. Throws for an
+// answer that is not a JSON object, a quota that is not an integer, and store errors, except the
+// one that stores the quota of a validated ticket (TValidationResult::quotaNotStored).
 std::optional<TValidationResult> RunValidation(const QString& ticket, TValidationServices& services,
                                                const std::function<bool()>& isInternetConnected);
+
+// The work of the quota refresh, off the main thread: asks the service for the quota and stores
+// it, with no other use of the services between the two, so that no validation's newer quota
+// can be overwritten. The quota stored; nothing when the program is ending and the request was
+// abandoned (nothing is stored then). Throws InvalidQuotaError for a quota that is not an
+// integer, and store errors.
+std::optional<int> RefreshQuota(TValidationServices& services);
