@@ -7,8 +7,12 @@
 #include "SerialScanner.h"
 #include "ftRawInputInterceptor.h"
 
+#include <QRegularExpression>
+#include <QThread>
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -99,6 +103,68 @@ TEST_F(ScannerDevicesTest, ASerialScannerDeliversOneBarcodePerScan) {
 
     selection.ReleaseComPort();
     EXPECT_EQ(selection.ComPort(), nullptr);
+}
+
+// A serial scanner that sends without pause: two scans 10 ms apart, and a device that streams
+// without end.
+
+class SerialStreamTest : public ScannerDevicesTest {
+protected:
+    SerialStreamTest() {
+        devices.addSerialPort(kSerialScanner, QStringLiteral("ttyACM3"), 3);
+        selection.Run();
+        EXPECT_TRUE(selection.ComPort()->Connected());
+        peer = devices.serialPeer(QStringLiteral("/dev/ttyACM3"));
+        EXPECT_GE(peer, 0);
+    }
+
+    // The bytes the scanner's log says it dropped.
+    qsizetype droppedBytes() const {
+        const QRegularExpression dropped(
+            QStringLiteral("^DEBUG (\\d+) bytes without a pause or line end from ttyACM3 "
+                           "dropped"));
+        qsizetype bytes = 0;
+        for (const QString& line : log.lines)
+            if (const QRegularExpressionMatch match = dropped.match(line); match.hasMatch())
+                bytes += match.captured(1).toLongLong();
+        return bytes;
+    }
+
+    TScannerSelection selection{&mainWindow, host, log};
+    int peer = -1;
+};
+
+TEST_F(SerialStreamTest, TwoScansTenMillisecondsApartAreTwoBarcodes) {
+    const QString second = QStringLiteral("876543210987654321");
+    write(peer, "A" + kTicket.toLatin1() + "\r\n");
+    QThread::msleep(10);
+    write(peer, "A" + second.toLatin1() + "\r\n");
+    ASSERT_TRUE(application.waitFor([&] { return application.barcodes.size() == 2; }))
+        << application.barcodes.join(u',').toStdString();
+    EXPECT_EQ(application.barcodes, (QStringList{kTicket, second}));
+}
+
+TEST_F(SerialStreamTest, AStreamWithoutEndIsDroppedAndTheNextScanGoesThrough) {
+    // Lines longer than any scan, each sent in one piece, faster than a pause.
+    const QByteArray chunk(300, '7');
+    constexpr int kChunks = 64;
+    std::thread stream([&] {
+        for (int i = 0; i < kChunks; ++i) {
+            if (::write(peer, chunk.constData(), chunk.size()) != chunk.size())
+                ADD_FAILURE() << "the stream could not be written: " << std::strerror(errno);
+            QThread::msleep(2);
+        }
+    });
+    const bool allDropped =
+        application.waitFor([&] { return droppedBytes() == kChunks * chunk.size(); });
+    stream.join();
+    ASSERT_TRUE(allDropped) << log.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(application.barcodes.isEmpty()) << application.barcodes.size() << " barcodes";
+    EXPECT_EQ(host.foregrounds, 0);
+
+    write(peer, "A" + kTicket.toLatin1() + "\r\n");
+    ASSERT_TRUE(application.waitFor([&] { return !application.barcodes.isEmpty(); }));
+    EXPECT_EQ(application.barcodes, QStringList{kTicket});
 }
 
 class KeyboardScannerTest : public ScannerDevicesTest {

@@ -2,6 +2,7 @@
 #include "RawInputNames.h"
 #include "ScannerCatalogue.h"
 #include "SerialBarcode.h"
+#include "SerialScanFramer.h"
 
 #include <QFile>
 #include <QMultiMap>
@@ -38,6 +39,58 @@ INSTANTIATE_TEST_SUITE_P(
                     TrimCase{"SecondHalfOfASplitScan", "34\r\n", "4"},
                     TrimCase{"BytesAbove127KeepTheirCode", "A\xE9\xFF", "\xE9\xFF"}),
     [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+
+struct FramingCase {
+    const char* name;
+    std::vector<QByteArray> reads; // what each read of the port gave; an empty one is a pause
+    QList<QByteArray> scans;
+    QList<qsizetype> droppedLines;
+};
+
+void PrintTo(const FramingCase& framingCase, std::ostream* out) {
+    *out << framingCase.name;
+}
+
+class SerialScanFramerTest : public testing::TestWithParam<FramingCase> {};
+
+TEST_P(SerialScanFramerTest, CutsTheStreamIntoScans) {
+    SerialScanFramer framer;
+    SerialScanFramer::Framed all;
+    for (const QByteArray& read : GetParam().reads) {
+        const SerialScanFramer::Framed framed =
+            read.isEmpty() ? framer.pause() : framer.received(read);
+        all.scans += framed.scans;
+        all.droppedLines += framed.droppedLines;
+    }
+    EXPECT_EQ(all.scans, GetParam().scans);
+    EXPECT_EQ(all.droppedLines, GetParam().droppedLines);
+    EXPECT_FALSE(framer.pending());
+}
+
+const QByteArray kLongest = "A" + QByteArray(256, '7') + "\r\n";
+const QByteArray kOverLong = "A" + QByteArray(257, '7') + "\r\n";
+const QByteArray kPause;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SerialScanFramerTest,
+    testing::Values(
+        FramingCase{"ALineEndEndsTheScan", {"A123\r\n"}, {"A123\r\n"}, {}},
+        FramingCase{"TwoScansBackToBack", {"A12\r\nB34\r\n"}, {"A12\r\n", "B34\r\n"}, {}},
+        FramingCase{"LineEndOverTwoReads", {"A12\r", "\nB3", kPause}, {"A12\r\n", "B3"}, {}},
+        // A carriage return or a line feed alone is part of the scan.
+        FramingCase{"LoneLineEndCharacters", {"X56\r78\n", kPause}, {"X56\r78\n"}, {}},
+        FramingCase{"APauseEndsAScan", {"X12", kPause, "34\r\n"}, {"X12", "34\r\n"}, {}},
+        FramingCase{"ThePrefixAloneIsAScan", {"A", kPause}, {"A"}, {}},
+        FramingCase{"TheLongestScan", {kLongest}, {kLongest}, {}},
+        FramingCase{"AnOverLongLineIsDroppedToItsEnd",
+                    {kOverLong + "B1\r\n"},
+                    {"B1\r\n"},
+                    {kOverLong.size()}},
+        FramingCase{"AStreamWithoutEndIsDroppedToThePause",
+                    {QByteArray(1000, '7'), QByteArray(1000, '8'), kPause, "A5\r\n"},
+                    {"A5\r\n"},
+                    {2000}}),
+    [](const testing::TestParamInfo<FramingCase>& info) { return std::string(info.param.name); });
 
 const QString kScanner =
     QStringLiteral(R"(\\?\HID#VID_2010&PID_7638#1-3:1.0#{884b96c3-56ef-11d1-bc8c-00a0c91e2b8a})");
