@@ -263,6 +263,27 @@ TEST_F(KeyboardScannerTest, AnUnpluggedScannerIsNotCapturedAgain) {
     EXPECT_EQ(grabs.size(), 1u);
 }
 
+// What "udevadm trigger --action=add", "echo add > uevent" or a driver rebind sends for a keyboard
+// that is already there.
+TEST_F(KeyboardScannerTest, AnAddEventForACapturedScannerLeavesItCaptured) {
+    // Typed a second after the node is opened, well after the add event below was handled.
+    devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuTyping(kTicket, 1));
+    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    TftRawInputInterceptor& interceptor = start(selection);
+    int changes = 0;
+    interceptor.OnKeyboardChange = [&](TftRawInputInterceptor*) {
+        ++changes;
+    };
+
+    devices.uevent(scannerPath, "add");
+    ASSERT_TRUE(application.waitFor([&] { return !application.barcodes.isEmpty(); }));
+    EXPECT_EQ(application.barcodes, QStringList{kTicket});
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(interceptor.CapturedKeyboards().size(), 1u);
+    // Taken from the windows once, and never given back (closing the node gives it back).
+    EXPECT_EQ(grabs.size(), 1u);
+}
+
 // Unplugged in the middle of a scan: nothing of it is delivered, and barcodes still go through.
 
 TEST_F(ScannerDevicesTest, ASerialScannerUnpluggedInTheMiddleOfAScanDeliversNothing) {

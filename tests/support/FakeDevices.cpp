@@ -84,6 +84,10 @@ QByteArray evemuTyping(const QString& text, double start, bool complete) {
             time += 0.002;
         }
     };
+    // The replay waits the time between two events, from the first event on.
+    time = 0;
+    event(EV_SYN, SYN_REPORT, 0);
+    time = start;
     for (const QChar character : text)
         key(keys.at(character));
     if (complete)
