@@ -1,20 +1,37 @@
 #include "BarcodeAssembly.h"
+#include "FakeDevices.h"
 #include "KeyboardBackend.h"
 #include "KeyboardLayout.h"
 #include "Log.h"
+#include "OmniMessageQueue.h"
+#include "ScannerCatalogue.h"
+#include "UmockdevPreload.h"
 #include "ftRawInputInterceptor.h"
+#include "uTampileurMsg.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QWidget>
 #include <array>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <ctime>
 #include <linux/input-event-codes.h>
 #include <new>
+#include <semaphore>
+#include <thread>
 
 // Every key of every captured keyboard goes through translation and assembly; none of it may
 // allocate. The allocations of the whole process are counted (operator new, and malloc where no
 // sanitizer owns it), so a library that allocates behind the key path shows too.
+//
+// The key path is measured bare (the handler called directly) and whole (BM_RealKeyPath: a
+// grabbed keyboard node, its reader, the application's event filter and the bring-to-front of
+// the main window). Each gives main_thread_us_per_key, the main thread's processor time per key
+// event. The whole path needs an X display with a window manager and runs under umockdev:
+//   xvfb-run -a tests/gui/with_window_manager.sh build-release/bench/key_path_benchmark
 
 namespace {
 
@@ -73,6 +90,19 @@ std::array<KeyEvent, 38> scan() {
     events[36] = {KEY_ENTER, false};
     events[37] = {KEY_ENTER, true};
     return events;
+}
+
+// The processor time the calling thread has used, in nanoseconds.
+long threadNanoseconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return time.tv_sec * 1'000'000'000L + time.tv_nsec;
+}
+
+void reportPerKey(benchmark::State& state, long nanoseconds, std::size_t keysPerIteration) {
+    state.counters["main_thread_us_per_key"] = benchmark::Counter(
+        static_cast<double>(nanoseconds) / 1000.0 /
+        static_cast<double>(state.iterations() * static_cast<long>(keysPerIteration)));
 }
 
 std::shared_ptr<const KeyboardLayout> usLayout() {
@@ -140,6 +170,7 @@ void BM_AppMsgWMINPUT(benchmark::State& state) {
     interceptor.CaptureInputFromDevice(QStringLiteral("VID_2010"), false);
     const auto events = scan();
     std::array<long, 38> eventAllocations{};
+    const long start = threadNanoseconds();
     for (auto _ : state) {
         for (std::size_t i = 0; i < events.size(); ++i) {
             RawKeyboardInput input;
@@ -154,6 +185,7 @@ void BM_AppMsgWMINPUT(benchmark::State& state) {
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), WM_BARCODE_READY);
         interceptor.ClearBarCode();
     }
+    reportPerKey(state, threadNanoseconds() - start, events.size());
     long keyAllocations = 0;
     for (std::size_t i = 0; i + 1 < events.size(); ++i)
         keyAllocations += eventAllocations[i];
@@ -189,10 +221,135 @@ void BM_PostAndDeliverRawInput(benchmark::State& state) {
 }
 BENCHMARK(BM_PostAndDeliverRawInput);
 
+class SilentLog final : public ILogWriter {
+public:
+    void Debug(const QString&, const QString&) override {}
+    void Error(const QString&, const QString&) override {}
+};
+
+// A scanner on a thread of its own that types `strokes` each time it is told to, a key event
+// every millisecond.
+class Scanner {
+public:
+    Scanner(KeyboardNode& node, std::vector<KeyStroke> strokes)
+        : node_(node)
+        , strokes_(std::move(strokes))
+        , thread_([this] { run(); }) {}
+    ~Scanner() {
+        stop_ = true;
+        go_.release();
+        thread_.join();
+    }
+    void scan() { go_.release(); }
+
+private:
+    void run() {
+        for (;;) {
+            go_.acquire();
+            if (stop_)
+                return;
+            node_.type(strokes_, std::chrono::milliseconds(1));
+        }
+    }
+
+    KeyboardNode& node_;
+    const std::vector<KeyStroke> strokes_;
+    std::atomic<bool> stop_{false};
+    std::counting_semaphore<> go_{0};
+    std::thread thread_;
+};
+
+// The main window's part, as it does it for every key of a captured scanner.
+void bringToFront(QWidget& window) {
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+}
+
+// The whole path of a scan, while the main window is shown and active: the keyboard node of a
+// scanner made with umockdev, grabbed and read by the interceptor's reader; each key event handed
+// to the main thread, through the application's event filter to the interceptor, which brings
+// the window to the front; the barcode through the barcode queue. The main thread's time per key
+// is what counts; the scanner types on its own thread.
+void BM_RealKeyPath(benchmark::State& state) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        state.SkipWithError("needs an X display with a window manager: run under xvfb-run -a "
+                            "tests/gui/with_window_manager.sh");
+        return;
+    }
+    FakeDevices devices;
+    devices.addKeyboard({QStringLiteral("1-3"),
+                         QStringLiteral("2010"),
+                         QStringLiteral("7638"),
+                         QStringLiteral("0100"),
+                         {},
+                         QStringLiteral("Barcode Scanner"),
+                         QStringLiteral("ACME")},
+                        5);
+    const std::unique_ptr<KeyboardNode> node =
+        devices.serveKeyboard(QStringLiteral("/dev/input/event5"));
+
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    const QDeadlineTimer deadline(10000);
+    while (!window.isActiveWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window.isActiveWindow()) {
+        state.SkipWithError("the window manager did not activate the window");
+        return;
+    }
+
+    SilentLog log;
+    auto* interceptor = new TftRawInputInterceptor(
+        &window, std::make_shared<UdevKeyboardBackend>(EvdevKeyboardReader::Grab{}, usLayout()),
+        &log);
+    interceptor->CaptureInputFromDevice(HidScannerIds.front(), false);
+    if (interceptor->CapturedKeyboards().empty() || !interceptor->Errors().isEmpty()) {
+        state.SkipWithError("the scanner was not captured");
+        return;
+    }
+    QEventLoop scanned;
+    long barcodes = 0;
+    auto* queue = new TOmniMessageQueue(1000, &window);
+    queue->SetHandler([&](TOmniMessageQueue&, const TOmniMessage&) {
+        ++barcodes;
+        interceptor->ClearBarCode();
+        scanned.quit();
+    });
+    TMsgReceiver receiver(
+        queue, interceptor, [&] { bringToFront(window); }, &window);
+    QCoreApplication::instance()->installEventFilter(&receiver);
+
+    const std::vector<KeyStroke> ticket = typing(QStringLiteral("123456789012345678"));
+    long nanoseconds = 0;
+    {
+        Scanner scanner(*node, ticket);
+        for (auto _ : state) {
+            const long start = threadNanoseconds();
+            scanner.scan();
+            scanned.exec();
+            nanoseconds += threadNanoseconds() - start;
+        }
+    }
+    QCoreApplication::instance()->removeEventFilter(&receiver);
+    reportPerKey(state, nanoseconds, ticket.size());
+    if (barcodes != state.iterations())
+        state.SkipWithError("barcodes were lost");
+    else if (!window.isActiveWindow())
+        state.SkipWithError("the window lost the activation");
+}
+BENCHMARK(BM_RealKeyPath)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    runWithUmockdevPreload(argv);
+    // Without an X display the window has no window manager: the whole path is not measured.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
