@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <atomic>
@@ -311,6 +312,11 @@ void BM_RealKeyPath(benchmark::State& state) {
         return;
     }
     QEventLoop scanned;
+    // A scan whose keys were lost would never end.
+    QTimer lost;
+    lost.setSingleShot(true);
+    lost.setInterval(10000);
+    QObject::connect(&lost, &QTimer::timeout, &scanned, &QEventLoop::quit);
     long barcodes = 0;
     auto* queue = new TOmniMessageQueue(1000, &window);
     queue->SetHandler([&](TOmniMessageQueue&, const TOmniMessage&) {
@@ -329,7 +335,9 @@ void BM_RealKeyPath(benchmark::State& state) {
         for (auto _ : state) {
             const long start = threadNanoseconds();
             scanner.scan();
+            lost.start();
             scanned.exec();
+            lost.stop();
             nanoseconds += threadNanoseconds() - start;
         }
     }

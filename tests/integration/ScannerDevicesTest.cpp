@@ -10,8 +10,10 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <thread>
 #include <unistd.h>
 
@@ -282,6 +284,49 @@ TEST_F(KeyboardScannerTest, AnAddEventForACapturedScannerLeavesItCaptured) {
     EXPECT_EQ(interceptor.CapturedKeyboards().size(), 1u);
     // Taken from the windows once, and never given back (closing the node gives it back).
     EXPECT_EQ(grabs.size(), 1u);
+}
+
+// The kernel keeps about ten keys unread per reader. A scanner types a whole ticket while the
+// main thread does nothing else (it repaints, or the window comes to the front): here the test
+// itself, which is the main thread, types it.
+TEST_F(KeyboardScannerTest, KeysTypedWhileTheMainThreadStallsAreAllRead) {
+    const std::unique_ptr<KeyboardNode> node =
+        devices.serveKeyboard(QStringLiteral("/dev/input/event5"));
+    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    start(selection);
+
+    node->type(typing(kTicket));
+    ASSERT_TRUE(application.waitFor([&] { return !application.barcodes.isEmpty(); }));
+    EXPECT_EQ(application.barcodes, QStringList{kTicket});
+}
+
+// The kernel dropped events of the scanner (SYN_DROPPED): what was typed of the scan under way
+// is dropped, and the keys count as the keyboard reports them held.
+TEST_F(KeyboardScannerTest, AfterLostEventsTheNextScanIsWholeAndShiftedRight) {
+    const std::unique_ptr<KeyboardNode> node =
+        devices.serveKeyboard(QStringLiteral("/dev/input/event5"));
+    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    start(selection);
+    constexpr std::chrono::seconds kWait(20);
+
+    // Half a scan with Shift held, whose release is lost.
+    node->type(typing(QStringLiteral("12"), false));
+    node->type({{KEY_LEFTSHIFT, true}});
+    node->type(typing(QStringLiteral("ab"), false));
+    node->lose({{KEY_LEFTSHIFT, false}});
+    ASSERT_TRUE(node->waitForKeyStateReads(1, kWait));
+    node->type(typing(kTicket));
+    ASSERT_TRUE(application.waitFor([&] { return application.barcodes.size() == 1; }));
+    EXPECT_EQ(application.barcodes.front(), kTicket);
+
+    // Shift pressed among the lost events.
+    node->lose({{KEY_LEFTSHIFT, true}});
+    ASSERT_TRUE(node->waitForKeyStateReads(2, kWait));
+    node->type(typing(QStringLiteral("ab"), false));
+    node->type({{KEY_LEFTSHIFT, false}});
+    node->type(typing(QStringLiteral("cd")));
+    ASSERT_TRUE(application.waitFor([&] { return application.barcodes.size() == 2; }));
+    EXPECT_EQ(application.barcodes.back(), QStringLiteral("ABcd"));
 }
 
 // Unplugged in the middle of a scan: nothing of it is delivered, and barcodes still go through.

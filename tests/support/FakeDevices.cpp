@@ -253,7 +253,7 @@ int KeyboardNode::handleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, K
         umockdev_ioctl_client_complete(client, -1, ENOTTY);
         return TRUE;
     }
-    std::array<guint8, 0x300 / 8> bits{};
+    std::array<guint8, KEY_CNT / 8> bits{};
     const auto length = std::min<std::size_t>(_IOC_SIZE(request), bits.size());
     UMockdevIoctlData* data =
         umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, length, nullptr);
@@ -283,8 +283,7 @@ void KeyboardNode::type(const std::vector<KeyStroke>& strokes, std::chrono::micr
         }
         queue(EV_KEY, stroke.code, stroke.pressed ? 1 : 0);
         queue(EV_SYN, SYN_REPORT, 0);
-        if (interval.count() > 0)
-            std::this_thread::sleep_for(interval);
+        std::this_thread::sleep_for(interval);
     }
 }
 

@@ -44,9 +44,11 @@ public:
     KeyboardNode& operator=(const KeyboardNode&) = delete;
 
     // The keyboard makes `strokes`, each key event followed by its synchronisation report,
-    // `interval` apart; returns once all are written.
+    // `interval` apart; returns once all are written. A keyboard's reports come at least a
+    // millisecond apart; the 5 ms given leave a reader on a loaded machine 300 ms to take them
+    // before they overflow.
     void type(const std::vector<KeyStroke>& strokes,
-              std::chrono::microseconds interval = std::chrono::microseconds(0));
+              std::chrono::microseconds interval = std::chrono::milliseconds(5));
     // The keyboard makes `strokes`, but the reader never sees them: they overflowed its buffer,
     // which now holds SYN_DROPPED in place of every event unread.
     void lose(const std::vector<KeyStroke>& strokes);
@@ -70,7 +72,7 @@ private:
     int terminal_; // the node's own end, which tells how much is unread
     std::mutex mutex_;
     std::condition_variable keyStateRead_;
-    std::bitset<0x300> held_; // by evdev code
+    std::bitset<0x300> held_; // by evdev code, as many as the kernel numbers (KEY_CNT)
     int keyStateReads_ = 0;
 };
 
