@@ -1,5 +1,6 @@
 #include "BarcodeAssembly.h"
 #include "FakeDevices.h"
+#include "ForegroundWindow.h"
 #include "KeyboardBackend.h"
 #include "KeyboardLayout.h"
 #include "Log.h"
@@ -31,7 +32,8 @@
 // The key path is measured bare (the handler called directly) and whole (BM_RealKeyPath: a
 // grabbed keyboard node, its reader, the application's event filter and the bring-to-front of
 // the main window). Each gives main_thread_us_per_key, the main thread's processor time per key
-// event. The whole path needs an X display with a window manager and runs under umockdev:
+// event; the whole path fails when it is above goal_us_per_key while the window is in front. It
+// needs an X display with a window manager and runs under umockdev:
 //   xvfb-run -a tests/gui/with_window_manager.sh build-release/bench/key_path_benchmark
 
 namespace {
@@ -100,10 +102,12 @@ long threadNanoseconds() {
     return time.tv_sec * 1'000'000'000L + time.tv_nsec;
 }
 
-void reportPerKey(benchmark::State& state, long nanoseconds, std::size_t keysPerIteration) {
-    state.counters["main_thread_us_per_key"] = benchmark::Counter(
+double reportPerKey(benchmark::State& state, long nanoseconds, std::size_t keysPerIteration) {
+    const double perKey =
         static_cast<double>(nanoseconds) / 1000.0 /
-        static_cast<double>(state.iterations() * static_cast<long>(keysPerIteration)));
+        static_cast<double>(state.iterations() * static_cast<long>(keysPerIteration));
+    state.counters["main_thread_us_per_key"] = perKey;
+    return perKey;
 }
 
 std::shared_ptr<const KeyboardLayout> usLayout() {
@@ -260,12 +264,18 @@ private:
     std::thread thread_;
 };
 
-// The main window's part, as it does it for every key of a captured scanner.
+// The main window's part, as it does it for every key of a captured scanner (TFormMain: the
+// restore is its way back from the notification area).
 void bringToFront(QWidget& window) {
+    if (IsInFront(&window))
+        return;
     window.showNormal();
     window.raise();
     window.activateWindow();
 }
+
+// What a key of a scan may cost the main thread, on the whole path, while the window is in front.
+constexpr double kGoalMicrosecondsPerKey = 20;
 
 // The whole path of a scan, while the main window is shown and active: the keyboard node of a
 // scanner made with umockdev, grabbed and read by the interceptor's reader; each key event handed
@@ -342,11 +352,14 @@ void BM_RealKeyPath(benchmark::State& state) {
         }
     }
     QCoreApplication::instance()->removeEventFilter(&receiver);
-    reportPerKey(state, nanoseconds, ticket.size());
+    const double perKey = reportPerKey(state, nanoseconds, ticket.size());
+    state.counters["goal_us_per_key"] = kGoalMicrosecondsPerKey;
     if (barcodes != state.iterations())
         state.SkipWithError("barcodes were lost");
     else if (!window.isActiveWindow())
         state.SkipWithError("the window lost the activation");
+    else if (perKey > kGoalMicrosecondsPerKey)
+        state.SkipWithError("a key costs the main thread more than the goal");
 }
 BENCHMARK(BM_RealKeyPath)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
