@@ -3,6 +3,7 @@
 #include <QFile>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/input.h>
