@@ -359,7 +359,12 @@ void BM_RealKeyPath(benchmark::State& state) {
     else if (!window.isActiveWindow())
         state.SkipWithError("the window lost the activation");
     else if (perKey > kGoalMicrosecondsPerKey)
-        state.SkipWithError("a key costs the main thread more than the goal");
+        state.SkipWithError((QStringLiteral("a key costs the main thread %1 us, above the goal of "
+                                            "%2 us")
+                                 .arg(perKey, 0, 'f', 1)
+                                 .arg(kGoalMicrosecondsPerKey)
+                                 .toStdString())
+                                .c_str());
 }
 BENCHMARK(BM_RealKeyPath)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
