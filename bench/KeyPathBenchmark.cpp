@@ -264,6 +264,53 @@ private:
     std::thread thread_;
 };
 
+// For comparison with the whole path: the main thread woken for each of a scan's key events,
+// which another thread posts a millisecond apart, and doing nothing but take them. What the
+// event loop's wake-up alone costs a key.
+void BM_WokenForEachKey(benchmark::State& state) {
+    constexpr int kKeys = 38;
+    QEventLoop taken;
+    class Receiver final : public QObject {
+    public:
+        explicit Receiver(QEventLoop& loop)
+            : loop_(loop) {}
+        bool event(QEvent* event) override {
+            if (event->type() == WM_INPUT && ++received_ % kKeys == 0)
+                loop_.quit();
+            return true;
+        }
+
+    private:
+        QEventLoop& loop_;
+        long received_ = 0;
+    } receiver(taken);
+    std::counting_semaphore<> go{0};
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        for (;;) {
+            go.acquire();
+            if (stop)
+                return;
+            for (int i = 0; i < kKeys; ++i) {
+                QCoreApplication::postEvent(&receiver, new RawInputEvent(RawKeyboardInput{}));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    });
+    long nanoseconds = 0;
+    for (auto _ : state) {
+        const long start = threadNanoseconds();
+        go.release();
+        taken.exec();
+        nanoseconds += threadNanoseconds() - start;
+    }
+    stop = true;
+    go.release();
+    poster.join();
+    reportPerKey(state, nanoseconds, kKeys);
+}
+BENCHMARK(BM_WokenForEachKey)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
 // The main window's part, as it does it for every key of a captured scanner (TFormMain: the
 // restore is its way back from the notification area).
 void bringToFront(QWidget& window) {
