@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 // One key event read from a keyboard's event node.
 struct EvdevKeyEvent {
@@ -18,17 +20,23 @@ struct EvdevKeyEvent {
 // other reader of the node (windows included) while it is open.
 //
 // The node is read on a thread of its own: the kernel keeps only a few unread events per reader
-// (about ten keys), which a thread busy with other work would let overflow. Events are handed to
-// the sink on that thread, every event of each read, in order; the sink must be safe to call from
-// there. When the kernel reports that it dropped events (SYN_DROPPED), the rest of the report it
-// cut short is skipped, and the keys held are read afresh from the device (none when it cannot
-// tell) and handed to `eventsLost`; the key events read after that follow. The keys held may
-// already count some of those, which does no harm: a press seen twice, or a release of a key not
-// held, leaves a keyboard's modifiers right (but for a lock key pressed at that very moment).
+// (about ten keys), which a thread busy with other work would let overflow. Key events are handed
+// to the sink on that thread, every one, in order; the sink must be safe to call from there. They
+// are handed over together: an event waits at most kHandOverDelay for those that follow it, so
+// that a receiver on another thread is woken once for several keys of a scan rather than once
+// for each (the wake-up costs it more than a key's handling). When the kernel reports that it
+// dropped events (SYN_DROPPED), the rest of the report it cut short is skipped, and the keys held
+// are read afresh from the device (none when it cannot tell) and handed to `eventsLost`; the key
+// events read after that follow. The keys held may already count some of those, which does no harm:
+// a press seen twice, or a release of a key not held, leaves a keyboard's modifiers right (but for
+// a lock key pressed at that very moment).
 class EvdevKeyboardReader : public QObject {
     Q_OBJECT
 
 public:
+    // Well below what a person notices.
+    static constexpr std::chrono::milliseconds kHandOverDelay{10};
+
     struct KeySink {
         std::function<void(const EvdevKeyEvent&)> key;
         std::function<void(const HeldKeys& held)> eventsLost;
@@ -56,13 +64,17 @@ private:
     // The reading thread.
     void readEvents();
     void handle(quint16 type, quint16 code, qint32 value);
+    void handOver();
     void resynchronise();
 
     int handle_ = -1;
     int stop_ = -1; // tells the reading thread to end
     KeySink sink_;
     QStringList problems_;
-    // The reading thread's: the rest of a report cut short by dropped events is being skipped.
+    // The reading thread's: the rest of a report cut short by dropped events is being skipped;
+    // the key events not handed over yet, and when they are due.
     bool dropping_ = false;
+    std::vector<EvdevKeyEvent> batch_;
+    std::chrono::steady_clock::time_point batchDue_;
     std::thread thread_;
 };

@@ -1,6 +1,7 @@
 #include "EvdevKeyboardReader.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -67,15 +68,27 @@ int EvdevKeyboardReader::systemGrab(int handle) {
 
 void EvdevKeyboardReader::readEvents() {
     std::array<input_event, 64> events;
+    batch_.reserve(events.size());
     for (;;) {
         std::array<pollfd, 2> waited{{{handle_, POLLIN, 0}, {stop_, POLLIN, 0}}};
-        if (::poll(waited.data(), waited.size(), -1) < 0) {
+        int timeout = -1;
+        if (!batch_.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                batchDue_ - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+        }
+        const int ready = ::poll(waited.data(), waited.size(), timeout);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
         if (waited[1].revents != 0)
             return;
+        if (ready == 0) {
+            handOver();
+            continue;
+        }
         for (;;) {
             const ssize_t count = ::read(handle_, events.data(), sizeof events);
             if (count < 0 && errno == EINTR)
@@ -109,11 +122,22 @@ void EvdevKeyboardReader::handle(quint16 type, quint16 code, qint32 value) {
         dropping_ = true;
         return;
     }
-    if (type == EV_KEY)
-        sink_.key(EvdevKeyEvent{code, value});
+    if (type != EV_KEY)
+        return;
+    if (batch_.empty())
+        batchDue_ = std::chrono::steady_clock::now() + kHandOverDelay;
+    batch_.push_back(EvdevKeyEvent{code, value});
+}
+
+void EvdevKeyboardReader::handOver() {
+    for (const EvdevKeyEvent& event : batch_)
+        sink_.key(event);
+    batch_.clear();
 }
 
 void EvdevKeyboardReader::resynchronise() {
+    // What was read before the loss comes first.
+    handOver();
     std::array<quint8, KEY_CNT / 8> bits{};
     HeldKeys held;
     if (::ioctl(handle_, EVIOCGKEY(bits.size()), bits.data()) >= 0) {
