@@ -219,8 +219,15 @@ void TFormMain::abandonSetUp(const std::exception& error) {
 
 TMsgReceiver* TFormMain::MsgReceiver() {
     if (FMsgReceiver == nullptr)
+        // Every key of a captured scanner brings the window back; in the steady case of a scan,
+        // already in front, that must cost nothing.
         FMsgReceiver = new TMsgReceiver(
-            FResponseQueue, Interceptor(), [this] { TrayIcon1DblClick(); }, this);
+            FResponseQueue, Interceptor(),
+            [this] {
+                if (!IsInFront(this))
+                    TrayIcon1DblClick();
+            },
+            this);
     return FMsgReceiver;
 }
 

@@ -1,20 +1,40 @@
 #include "BarcodeAssembly.h"
+#include "FakeDevices.h"
+#include "ForegroundWindow.h"
 #include "KeyboardBackend.h"
 #include "KeyboardLayout.h"
 #include "Log.h"
+#include "OmniMessageQueue.h"
+#include "ScannerCatalogue.h"
+#include "UmockdevPreload.h"
 #include "ftRawInputInterceptor.h"
+#include "uTampileurMsg.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
 #include <array>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <ctime>
 #include <linux/input-event-codes.h>
 #include <new>
+#include <semaphore>
+#include <thread>
 
 // Every key of every captured keyboard goes through translation and assembly; none of it may
 // allocate. The allocations of the whole process are counted (operator new, and malloc where no
 // sanitizer owns it), so a library that allocates behind the key path shows too.
+//
+// The key path is measured bare (the handler called directly) and whole (BM_RealKeyPath: a
+// grabbed keyboard node, its reader, the application's event filter and the bring-to-front of
+// the main window). Each gives main_thread_us_per_key, the main thread's processor time per key
+// event; the whole path fails when it is above goal_us_per_key while the window is in front. It
+// needs an X display with a window manager and runs under umockdev:
+//   xvfb-run -a tests/gui/with_window_manager.sh build-release/bench/key_path_benchmark
 
 namespace {
 
@@ -73,6 +93,21 @@ std::array<KeyEvent, 38> scan() {
     events[36] = {KEY_ENTER, false};
     events[37] = {KEY_ENTER, true};
     return events;
+}
+
+// The processor time the calling thread has used, in nanoseconds.
+long threadNanoseconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return time.tv_sec * 1'000'000'000L + time.tv_nsec;
+}
+
+double reportPerKey(benchmark::State& state, long nanoseconds, std::size_t keysPerIteration) {
+    const double perKey =
+        static_cast<double>(nanoseconds) / 1000.0 /
+        static_cast<double>(state.iterations() * static_cast<long>(keysPerIteration));
+    state.counters["main_thread_us_per_key"] = perKey;
+    return perKey;
 }
 
 std::shared_ptr<const KeyboardLayout> usLayout() {
@@ -140,6 +175,7 @@ void BM_AppMsgWMINPUT(benchmark::State& state) {
     interceptor.CaptureInputFromDevice(QStringLiteral("VID_2010"), false);
     const auto events = scan();
     std::array<long, 38> eventAllocations{};
+    const long start = threadNanoseconds();
     for (auto _ : state) {
         for (std::size_t i = 0; i < events.size(); ++i) {
             RawKeyboardInput input;
@@ -154,6 +190,7 @@ void BM_AppMsgWMINPUT(benchmark::State& state) {
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), WM_BARCODE_READY);
         interceptor.ClearBarCode();
     }
+    reportPerKey(state, threadNanoseconds() - start, events.size());
     long keyAllocations = 0;
     for (std::size_t i = 0; i + 1 < events.size(); ++i)
         keyAllocations += eventAllocations[i];
@@ -189,10 +226,203 @@ void BM_PostAndDeliverRawInput(benchmark::State& state) {
 }
 BENCHMARK(BM_PostAndDeliverRawInput);
 
+class SilentLog final : public ILogWriter {
+public:
+    void Debug(const QString&, const QString&) override {}
+    void Error(const QString&, const QString&) override {}
+};
+
+// A scanner on a thread of its own that types `strokes` each time it is told to, a key event
+// every millisecond.
+class Scanner {
+public:
+    Scanner(KeyboardNode& node, std::vector<KeyStroke> strokes)
+        : node_(node)
+        , strokes_(std::move(strokes))
+        , thread_([this] { run(); }) {}
+    ~Scanner() {
+        stop_ = true;
+        go_.release();
+        thread_.join();
+    }
+    void scan() { go_.release(); }
+
+private:
+    void run() {
+        for (;;) {
+            go_.acquire();
+            if (stop_)
+                return;
+            node_.type(strokes_, std::chrono::milliseconds(1));
+        }
+    }
+
+    KeyboardNode& node_;
+    const std::vector<KeyStroke> strokes_;
+    std::atomic<bool> stop_{false};
+    std::counting_semaphore<> go_{0};
+    std::thread thread_;
+};
+
+// For comparison with the whole path: the main thread woken for each of a scan's key events,
+// which another thread posts a millisecond apart, and doing nothing but take them. What the
+// event loop's wake-up alone costs a key.
+void BM_WokenForEachKey(benchmark::State& state) {
+    constexpr int kKeys = 38;
+    QEventLoop taken;
+    class Receiver final : public QObject {
+    public:
+        explicit Receiver(QEventLoop& loop)
+            : loop_(loop) {}
+        bool event(QEvent* event) override {
+            if (event->type() == WM_INPUT && ++received_ % kKeys == 0)
+                loop_.quit();
+            return true;
+        }
+
+    private:
+        QEventLoop& loop_;
+        long received_ = 0;
+    } receiver(taken);
+    std::counting_semaphore<> go{0};
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        for (;;) {
+            go.acquire();
+            if (stop)
+                return;
+            for (int i = 0; i < kKeys; ++i) {
+                QCoreApplication::postEvent(&receiver, new RawInputEvent(RawKeyboardInput{}));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    });
+    long nanoseconds = 0;
+    for (auto _ : state) {
+        const long start = threadNanoseconds();
+        go.release();
+        taken.exec();
+        nanoseconds += threadNanoseconds() - start;
+    }
+    stop = true;
+    go.release();
+    poster.join();
+    reportPerKey(state, nanoseconds, kKeys);
+}
+BENCHMARK(BM_WokenForEachKey)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+// The main window's part, as it does it for every key of a captured scanner (TFormMain: the
+// restore is its way back from the notification area).
+void bringToFront(QWidget& window) {
+    if (IsInFront(&window))
+        return;
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+}
+
+// What a key of a scan may cost the main thread, on the whole path, while the window is in front.
+constexpr double kGoalMicrosecondsPerKey = 20;
+
+// The whole path of a scan, while the main window is shown and active: the keyboard node of a
+// scanner made with umockdev, grabbed and read by the interceptor's reader; each key event handed
+// to the main thread, through the application's event filter to the interceptor, which brings
+// the window to the front; the barcode through the barcode queue. The main thread's time per key
+// is what counts; the scanner types on its own thread.
+void BM_RealKeyPath(benchmark::State& state) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        state.SkipWithError("needs an X display with a window manager: run under xvfb-run -a "
+                            "tests/gui/with_window_manager.sh");
+        return;
+    }
+    FakeDevices devices;
+    devices.addKeyboard({QStringLiteral("1-3"),
+                         QStringLiteral("2010"),
+                         QStringLiteral("7638"),
+                         QStringLiteral("0100"),
+                         {},
+                         QStringLiteral("Barcode Scanner"),
+                         QStringLiteral("ACME")},
+                        5);
+    const std::unique_ptr<KeyboardNode> node =
+        devices.serveKeyboard(QStringLiteral("/dev/input/event5"));
+
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    const QDeadlineTimer deadline(10000);
+    while (!window.isActiveWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window.isActiveWindow()) {
+        state.SkipWithError("the window manager did not activate the window");
+        return;
+    }
+
+    SilentLog log;
+    auto* interceptor = new TftRawInputInterceptor(
+        &window, std::make_shared<UdevKeyboardBackend>(EvdevKeyboardReader::Grab{}, usLayout()),
+        &log);
+    interceptor->CaptureInputFromDevice(HidScannerIds.front(), false);
+    if (interceptor->CapturedKeyboards().empty() || !interceptor->Errors().isEmpty()) {
+        state.SkipWithError("the scanner was not captured");
+        return;
+    }
+    QEventLoop scanned;
+    // A scan whose keys were lost would never end.
+    QTimer lost;
+    lost.setSingleShot(true);
+    lost.setInterval(10000);
+    QObject::connect(&lost, &QTimer::timeout, &scanned, &QEventLoop::quit);
+    long barcodes = 0;
+    auto* queue = new TOmniMessageQueue(1000, &window);
+    queue->SetHandler([&](TOmniMessageQueue&, const TOmniMessage&) {
+        ++barcodes;
+        interceptor->ClearBarCode();
+        scanned.quit();
+    });
+    TMsgReceiver receiver(
+        queue, interceptor, [&] { bringToFront(window); }, &window);
+    QCoreApplication::instance()->installEventFilter(&receiver);
+
+    const std::vector<KeyStroke> ticket = typing(QStringLiteral("123456789012345678"));
+    long nanoseconds = 0;
+    {
+        Scanner scanner(*node, ticket);
+        for (auto _ : state) {
+            const long start = threadNanoseconds();
+            scanner.scan();
+            lost.start();
+            scanned.exec();
+            lost.stop();
+            nanoseconds += threadNanoseconds() - start;
+        }
+    }
+    QCoreApplication::instance()->removeEventFilter(&receiver);
+    const double perKey = reportPerKey(state, nanoseconds, ticket.size());
+    state.counters["goal_us_per_key"] = kGoalMicrosecondsPerKey;
+    if (barcodes != state.iterations())
+        state.SkipWithError("barcodes were lost");
+    else if (!window.isActiveWindow())
+        state.SkipWithError("the window lost the activation");
+    else if (perKey > kGoalMicrosecondsPerKey)
+        state.SkipWithError((QStringLiteral("a key costs the main thread %1 us, above the goal of "
+                                            "%2 us")
+                                 .arg(perKey, 0, 'f', 1)
+                                 .arg(kGoalMicrosecondsPerKey)
+                                 .toStdString())
+                                .c_str());
+}
+BENCHMARK(BM_RealKeyPath)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    runWithUmockdevPreload(argv);
+    // Without an X display the window has no window manager: the whole path is not measured.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

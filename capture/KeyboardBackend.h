@@ -25,7 +25,8 @@ public:
     virtual std::unique_ptr<QObject> watchKeyboards(KeyboardHandler arrived,
                                                     KeyboardHandler unplugged) = 0;
     // Reads `keyboard`'s key events into `sink` for as long as the returned object lives,
-    // keeping them from every other reader; what went wrong goes to `problems`.
+    // keeping them from every other reader; what went wrong goes to `problems`. The sink may be
+    // called on another thread (EvdevKeyboardReader), never after the object is destroyed.
     virtual std::unique_ptr<QObject> readKeyboard(const KeyboardDevice& keyboard,
                                                   EvdevKeyboardReader::KeySink sink,
                                                   QStringList& problems) = 0;

@@ -51,10 +51,13 @@ TSerialScanner::TSerialScanner(IScannerHost& host, ILogWriter& log, QObject* own
     FBurstEnd.setSingleShot(true);
     FBurstEnd.setInterval(kBurstPause);
     connect(&FComPort, &QSerialPort::readyRead, this, [this] {
-        FBurst += FComPort.readAll();
-        FBurstEnd.start();
+        deliver(FFramer.received(FComPort.readAll()));
+        if (FFramer.pending())
+            FBurstEnd.start();
+        else
+            FBurstEnd.stop();
     });
-    connect(&FBurstEnd, &QTimer::timeout, this, &TSerialScanner::readBurst);
+    connect(&FBurstEnd, &QTimer::timeout, this, [this] { deliver(FFramer.pause()); });
     connect(&FComPort, &QSerialPort::errorOccurred, this, &TSerialScanner::portError);
 }
 
@@ -79,8 +82,15 @@ void TSerialScanner::Close() {
     FComPort.blockSignals(false);
 }
 
-void TSerialScanner::readBurst() {
-    ComPortRxChar(std::exchange(FBurst, QByteArray()));
+void TSerialScanner::deliver(const SerialScanFramer::Framed& framed) {
+    for (const qsizetype length : framed.droppedLines)
+        FLog.Debug(QStringLiteral("%1 bytes without a pause or line end from %2 dropped: no scan "
+                                  "is that long")
+                       .arg(length)
+                       .arg(FComPort.portName()),
+                   ExceptionLog::kTag);
+    for (const QByteArray& scan : framed.scans)
+        ComPortRxChar(scan);
 }
 
 void TSerialScanner::ComPortRxChar(const QByteArray& received) {
@@ -100,7 +110,7 @@ void TSerialScanner::portError(QSerialPort::SerialPortError error) {
         // same failure again at every turn of the event loop, so it is reported once and
         // closed, once the port's own handling of the failure has returned.
         FBurstEnd.stop();
-        FBurst.clear();
+        FFramer = SerialScanFramer();
         if (FPortLost)
             return;
         FPortLost = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SerialScanFramer.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -13,12 +15,12 @@ class IScannerHost;
 // A scanner that presents a serial port: the port, read at 9600 baud 8N1 without flow control,
 // DTR and RTS off, and the barcodes it sends.
 //
-// One burst of bytes is one barcode: bytes that follow each other with no pause longer than
-// kBurstPause, since the system may hand one scan over in several reads. Each burst is trimmed
-// (TrimSerialBarcode), the main window is brought to the front and the barcode is posted
-// (postBarcode), even when empty. Port errors are logged, nothing is reopened; a port that can
-// no longer be read (its device is gone) is closed, and a burst that this cuts short dropped.
-// Runs on the main thread.
+// The bytes received are cut into scans (SerialScanFramer): a scan ends with its CR LF or with a
+// pause longer than kBurstPause, since the system may hand one scan over in several reads. Each
+// scan is trimmed (TrimSerialBarcode), the main window is brought to the front and the barcode is
+// posted (postBarcode), even when empty. A line too long to be a scan is dropped and logged.
+// Port errors are logged, nothing is reopened; a port that can no longer be read (its device is
+// gone) is closed, and a scan that this cuts short dropped. Runs on the main thread.
 class TSerialScanner : public QObject {
     Q_OBJECT
 
@@ -38,20 +40,20 @@ public:
     // The last barcode received.
     const QString& Barcode() const { return FBarcode; }
 
-    // One burst of received bytes, each byte the character of the same code.
+    // One scan's bytes, each byte the character of the same code.
     void ComPortRxChar(const QByteArray& received);
     // A port error: "<WinError> - <ComportMessage> - <WinMessage>" at debug level.
     void ComPortException(int WinError, const QString& ComportMessage, const QString& WinMessage);
 
 private:
-    void readBurst();
+    void deliver(const SerialScanFramer::Framed& framed);
     void portError(QSerialPort::SerialPortError error);
 
     IScannerHost& FHost;
     ILogWriter& FLog;
     QSerialPort FComPort;
     QTimer FBurstEnd;
-    QByteArray FBurst;
+    SerialScanFramer FFramer;
     QString FBarcode;
     // The port could not be read any more; it is being closed.
     bool FPortLost = false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 struct TftRawInputInterceptor::KeyboardInput {
+    QString name;
     std::unique_ptr<QObject> reader;
     // Null when no keymap could be had: the keyboard's keys then give no characters.
     std::unique_ptr<KeyTranslator> keys;
@@ -62,7 +63,10 @@ TftRawInputInterceptor::TftRawInputInterceptor(QObject* owner,
     ClearBarCode();
 }
 
-TftRawInputInterceptor::~TftRawInputInterceptor() = default;
+TftRawInputInterceptor::~TftRawInputInterceptor() {
+    // The readers first: none may hand anything over to a part already gone.
+    FInputs.clear();
+}
 
 bool TftRawInputInterceptor::RegisterToIntercept(QObject* ApplicationWindow) {
     FApplicationWindow = ApplicationWindow;
@@ -148,15 +152,23 @@ void TftRawInputInterceptor::readCapturedKeyboards() {
         if (FInputs.count(captured.DeviceHandle) != 0)
             continue;
         auto input = std::make_unique<KeyboardInput>();
+        input->name = captured.Name;
         KeyboardDevice device;
         device.rawInputName = captured.Name;
         device.handle = captured.DeviceHandle;
         device.node = captured.Node;
         QStringList problems;
         const quintptr handle = captured.DeviceHandle;
-        input->reader = FHidCtl->readKeyboard(
-            device, [this, handle](const EvdevKeyEvent& event) { postKeyEvent(handle, event); },
-            problems);
+        // Called on the reader's thread; both go through the main thread's event queue, in order.
+        EvdevKeyboardReader::KeySink sink;
+        sink.key = [target = FApplicationWindow, handle](const EvdevKeyEvent& event) {
+            postKeyEvent(target, handle, event);
+        };
+        sink.eventsLost = [this, handle](const HeldKeys& held) {
+            QMetaObject::invokeMethod(
+                this, [this, handle, held] { keyEventsLost(handle, held); }, Qt::QueuedConnection);
+        };
+        input->reader = FHidCtl->readKeyboard(device, std::move(sink), problems);
         for (const QString& problem : problems)
             addError(problem);
         input->keys = FHidCtl->newTranslator();
@@ -167,13 +179,28 @@ void TftRawInputInterceptor::readCapturedKeyboards() {
     }
 }
 
-void TftRawInputInterceptor::postKeyEvent(quintptr handle, const EvdevKeyEvent& event) {
+void TftRawInputInterceptor::postKeyEvent(QObject* target, quintptr handle,
+                                          const EvdevKeyEvent& event) {
     RawKeyboardInput input;
     input.hDevice = handle;
     input.MakeCode = event.code;
     input.Flags = flagsOf(event);
     input.Repeat = event.value == 2;
-    QCoreApplication::postEvent(FApplicationWindow, new RawInputEvent(input));
+    QCoreApplication::postEvent(target, new RawInputEvent(input));
+}
+
+void TftRawInputInterceptor::keyEventsLost(quintptr handle, const HeldKeys& held) {
+    const auto input = FInputs.find(handle);
+    if (input == FInputs.end())
+        return;
+    // Keys of the scan under way are missing: no part of it may be delivered, nor run on into
+    // the next scan.
+    FBarCode.discard();
+    if (input->second->keys)
+        input->second->keys->resynchronise(held);
+    FLog.Debug(QStringLiteral("Key events of %1 were lost: the scan under way was dropped")
+                   .arg(input->second->name),
+               ExceptionLog::kTag);
 }
 
 void TftRawInputInterceptor::addError(const QString& error) {

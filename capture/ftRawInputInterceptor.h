@@ -2,6 +2,7 @@
 
 #include "BarcodeAssembly.h"
 #include "BarcodeEvents.h"
+#include "EvdevKeyboardReader.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +16,6 @@
 class IKeyboardBackend;
 class ILogWriter;
 class KeyTranslator;
-struct EvdevKeyEvent;
 struct KeyboardDevice;
 
 // The keyboard list cannot be read.
@@ -50,14 +50,17 @@ struct TCapturedKeyboard {
 // Tells the keystrokes of keyboard-style scanners apart from those of the other keyboards and
 // assembles them into barcodes.
 //
-// A captured keyboard is read directly from its device and kept from every window, so its
-// keystrokes never reach one. Each key event is posted to the application object as a WM_INPUT
-// event (RawInputEvent); the application's event filter hands it to AppMsgHandler on the main
-// thread, which translates the key in that keyboard's own state and assembles the barcode. A
-// barcode is posted with postBarcode when the key-up that follows a carriage return arrives. The
-// consumer calls ClearBarCode after each barcode.
+// A captured keyboard is read directly from its device, on a reading thread of its own, and kept
+// from every window, so its keystrokes never reach one. Each key event is posted to the
+// application object as a WM_INPUT event (RawInputEvent); the application's event filter hands
+// it to AppMsgHandler on the main thread, which translates the key in that keyboard's own state
+// and assembles the barcode. A barcode is posted with postBarcode when the key-up that follows a
+// carriage return arrives. The consumer calls ClearBarCode after each barcode. When the kernel
+// dropped key events of a captured keyboard, the scan under way is dropped and that keyboard's
+// state is taken afresh from the device, in order with its key events.
 //
-// Everything runs on the main thread; the interceptor is owned by its owner (the main window).
+// Everything but the reading runs on the main thread; the interceptor is owned by its owner (the
+// main window).
 class TftRawInputInterceptor : public QObject {
     Q_OBJECT
 
@@ -124,7 +127,11 @@ private:
     void DoKeyboardChange();
     // Opens the captured keyboards not read yet and closes those no longer captured.
     void readCapturedKeyboards();
-    void postKeyEvent(quintptr handle, const EvdevKeyEvent& event);
+    // Hands a key event of a captured keyboard to the application's event filter; called on the
+    // keyboard's reading thread.
+    static void postKeyEvent(QObject* target, quintptr handle, const EvdevKeyEvent& event);
+    // The kernel dropped key events of that keyboard; `held` is what it holds down now.
+    void keyEventsLost(quintptr handle, const HeldKeys& held);
     void addError(const QString& error);
 
     std::shared_ptr<IKeyboardBackend> FHidCtl;

@@ -1,5 +1,6 @@
 #include "ForegroundWindow.h"
 
+#include <QApplication>
 #include <QWidget>
 
 bool ForceForegroundWindow(QWidget* window) {
@@ -10,4 +11,14 @@ bool ForceForegroundWindow(QWidget* window) {
     window->raise();
     window->activateWindow();
     return window->isActiveWindow();
+}
+
+bool IsInFront(const QWidget* window) {
+    if (!window->isVisible() || window->isMinimized())
+        return false;
+    for (const QWidget* active = QApplication::activeWindow(); active != nullptr;
+         active = active->parentWidget())
+        if (active == window)
+            return true;
+    return false;
 }

@@ -6,3 +6,8 @@ class QWidget;
 // windows and made the active one. True when it is the active window afterwards (the window
 // system may take a moment to grant the activation, or refuse it).
 bool ForceForegroundWindow(QWidget* window);
+
+// `window` is shown, not minimised, and the active window is it or one of its own (a dialog it
+// opened): bringing the application to the front would change nothing. Asks nothing of the
+// window system, so it may be asked for every key of a scan.
+bool IsInFront(const QWidget* window);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "HeldKeys.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <functional>
-
-class QSocketNotifier;
+#include <thread>
+#include <vector>
 
 // One key event read from a keyboard's event node.
 struct EvdevKeyEvent {
@@ -13,21 +17,39 @@ struct EvdevKeyEvent {
 };
 
 // Reads the key events of one keyboard from its event node, keeping the keystrokes from every
-// other reader of the node (windows included) while it is open. Events are handed over from the
-// event loop of the thread that made the reader, every event of each read, in order.
+// other reader of the node (windows included) while it is open.
+//
+// The node is read on a thread of its own: the kernel keeps only a few unread events per reader
+// (about ten keys), which a thread busy with other work would let overflow. Key events are handed
+// to the sink on that thread, every one, in order; the sink must be safe to call from there. They
+// are handed over together: an event waits at most kHandOverDelay for those that follow it, so
+// that a receiver on another thread is woken once for several keys of a scan rather than once
+// for each (the wake-up costs it more than a key's handling). When the kernel reports that it
+// dropped events (SYN_DROPPED), the rest of the report it cut short is skipped, and the keys held
+// are read afresh from the device (none when it cannot tell) and handed to `eventsLost`; the key
+// events read after that follow. The keys held may already count some of those, which does no harm:
+// a press seen twice, or a release of a key not held, leaves a keyboard's modifiers right (but for
+// a lock key pressed at that very moment).
 class EvdevKeyboardReader : public QObject {
     Q_OBJECT
 
 public:
-    using KeySink = std::function<void(const EvdevKeyEvent&)>;
+    // Well below what a person notices.
+    static constexpr std::chrono::milliseconds kHandOverDelay{10};
+
+    struct KeySink {
+        std::function<void(const EvdevKeyEvent&)> key;
+        std::function<void(const HeldKeys& held)> eventsLost;
+    };
     // Takes the node for this reader alone (the EVIOCGRAB request); 0 on success, else the
     // errno value.
     using Grab = std::function<int(int handle)>;
 
-    // Opens `node`; check isOpen() and problems() afterwards. `grab` is the system's request
-    // unless given.
+    // Opens `node` and starts reading it; check isOpen() and problems() afterwards. `grab` is the
+    // system's request unless given.
     EvdevKeyboardReader(const QString& node, KeySink sink, Grab grab = {},
                         QObject* parent = nullptr);
+    // Stops reading: no event is handed over once it returns.
     ~EvdevKeyboardReader() override;
 
     bool isOpen() const { return handle_ >= 0; }
@@ -39,10 +61,20 @@ public:
     static int systemGrab(int handle);
 
 private:
+    // The reading thread.
     void readEvents();
+    void handle(quint16 type, quint16 code, qint32 value);
+    void handOver();
+    void resynchronise();
 
     int handle_ = -1;
+    int stop_ = -1; // tells the reading thread to end
     KeySink sink_;
-    QSocketNotifier* notifier_ = nullptr;
     QStringList problems_;
+    // The reading thread's: the rest of a report cut short by dropped events is being skipped;
+    // the key events not handed over yet, and when they are due.
+    bool dropping_ = false;
+    std::vector<EvdevKeyEvent> batch_;
+    std::chrono::steady_clock::time_point batchDue_;
+    std::thread thread_;
 };

@@ -38,7 +38,8 @@ struct udev;
 struct udev_monitor;
 
 // Reports keyboards as they are plugged in and unplugged, from the event loop of the thread
-// that made it.
+// that made it. A keyboard already present is not reported again when the system repeats its
+// "add" event.
 class KeyboardHotplugMonitor : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldKeys.h"
+
 #include <QString>
 #include <memory>
 
@@ -53,6 +55,9 @@ public:
     char16_t character(quint16 code) const;
     // Moves the state on by one press or release of the key (not by a repeat).
     void update(quint16 code, bool released);
+    // Starts again from the keys `held` down (by evdev code), after presses and releases were
+    // missed. The locks (Caps Lock, Num Lock) cannot be read back from a keyboard: they stay.
+    void resynchronise(const HeldKeys& held);
 
 private:
     std::shared_ptr<const KeyboardLayout> layout_;

@@ -1,8 +1,11 @@
 #include "ForegroundWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QWidget>
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -22,5 +25,50 @@ TEST(ForceForegroundWindow, RestoresAMinimisedWindowAndActivatesIt) {
     EXPECT_TRUE(ForceForegroundWindow(&window));
     EXPECT_EQ(QApplication::activeWindow(), &window);
 }
+
+// Whether a scanner's key finds the window already in front, with nothing to ask of the window
+// system.
+enum class Active { Window, ItsDialog, AnotherWindow };
+struct FrontCase {
+    const char* name;
+    Active active;
+    bool minimised;
+    bool inFront;
+};
+
+class InFront : public testing::TestWithParam<FrontCase> {};
+
+TEST_P(InFront, OnlyWhenShownAndActiveItselfOrThroughItsDialog) {
+    QWidget window;
+    window.show();
+    QDialog dialog(&window);
+    QWidget other;
+    QWidget* active = &window;
+    if (GetParam().active == Active::ItsDialog) {
+        dialog.show();
+        active = &dialog;
+    } else if (GetParam().active == Active::AnotherWindow) {
+        other.show();
+        active = &other;
+    }
+    active->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == active; }));
+    if (GetParam().minimised) {
+        window.showMinimized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMinimized(); }));
+    }
+    EXPECT_EQ(IsInFront(&window), GetParam().inFront);
+    window.hide();
+    EXPECT_FALSE(IsInFront(&window));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, InFront,
+    testing::Values(FrontCase{"Active", Active::Window, false, true},
+                    // A validation's progress dialog, the help or about window.
+                    FrontCase{"ItsDialogActive", Active::ItsDialog, false, true},
+                    FrontCase{"AnotherWindowActive", Active::AnotherWindow, false, false},
+                    FrontCase{"Minimised", Active::Window, true, false}),
+    [](const testing::TestParamInfo<FrontCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,8 +7,14 @@
 #include "SerialScanner.h"
 #include "ftRawInputInterceptor.h"
 
+#include <QRegularExpression>
+#include <QThread>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -99,6 +105,68 @@ TEST_F(ScannerDevicesTest, ASerialScannerDeliversOneBarcodePerScan) {
 
     selection.ReleaseComPort();
     EXPECT_EQ(selection.ComPort(), nullptr);
+}
+
+// A serial scanner that sends without pause: two scans 10 ms apart, and a device that streams
+// without end.
+
+class SerialStreamTest : public ScannerDevicesTest {
+protected:
+    SerialStreamTest() {
+        devices.addSerialPort(kSerialScanner, QStringLiteral("ttyACM3"), 3);
+        selection.Run();
+        EXPECT_TRUE(selection.ComPort()->Connected());
+        peer = devices.serialPeer(QStringLiteral("/dev/ttyACM3"));
+        EXPECT_GE(peer, 0);
+    }
+
+    // The bytes the scanner's log says it dropped.
+    qsizetype droppedBytes() const {
+        const QRegularExpression dropped(
+            QStringLiteral("^DEBUG (\\d+) bytes without a pause or line end from ttyACM3 "
+                           "dropped"));
+        qsizetype bytes = 0;
+        for (const QString& line : log.lines)
+            if (const QRegularExpressionMatch match = dropped.match(line); match.hasMatch())
+                bytes += match.captured(1).toLongLong();
+        return bytes;
+    }
+
+    TScannerSelection selection{&mainWindow, host, log};
+    int peer = -1;
+};
+
+TEST_F(SerialStreamTest, TwoScansTenMillisecondsApartAreTwoBarcodes) {
+    const QString second = QStringLiteral("876543210987654321");
+    write(peer, "A" + kTicket.toLatin1() + "\r\n");
+    QThread::msleep(10);
+    write(peer, "A" + second.toLatin1() + "\r\n");
+    ASSERT_TRUE(application.waitFor([&] { return application.barcodes.size() == 2; }))
+        << application.barcodes.join(u',').toStdString();
+    EXPECT_EQ(application.barcodes, (QStringList{kTicket, second}));
+}
+
+TEST_F(SerialStreamTest, AStreamWithoutEndIsDroppedAndTheNextScanGoesThrough) {
+    // Lines longer than any scan, each sent in one piece, faster than a pause.
+    const QByteArray chunk(300, '7');
+    constexpr int kChunks = 64;
+    std::thread stream([&] {
+        for (int i = 0; i < kChunks; ++i) {
+            if (::write(peer, chunk.constData(), chunk.size()) != chunk.size())
+                ADD_FAILURE() << "the stream could not be written: " << std::strerror(errno);
+            QThread::msleep(2);
+        }
+    });
+    const bool allDropped =
+        application.waitFor([&] { return droppedBytes() == kChunks * chunk.size(); });
+    stream.join();
+    ASSERT_TRUE(allDropped) << log.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(application.barcodes.isEmpty()) << application.barcodes.size() << " barcodes";
+    EXPECT_EQ(host.foregrounds, 0);
+
+    write(peer, "A" + kTicket.toLatin1() + "\r\n");
+    ASSERT_TRUE(application.waitFor([&] { return !application.barcodes.isEmpty(); }));
+    EXPECT_EQ(application.barcodes, QStringList{kTicket});
 }
 
 class KeyboardScannerTest : public ScannerDevicesTest {
@@ -195,6 +263,70 @@ TEST_F(KeyboardScannerTest, AnUnpluggedScannerIsNotCapturedAgain) {
     EXPECT_EQ(interceptor.KeyBoards().size(), 2u);
     EXPECT_TRUE(interceptor.CapturedKeyboards().empty());
     EXPECT_EQ(grabs.size(), 1u);
+}
+
+// What "udevadm trigger --action=add", "echo add > uevent" or a driver rebind sends for a keyboard
+// that is already there.
+TEST_F(KeyboardScannerTest, AnAddEventForACapturedScannerLeavesItCaptured) {
+    // Typed a second after the node is opened, well after the add event below was handled.
+    devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuTyping(kTicket, 1));
+    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    TftRawInputInterceptor& interceptor = start(selection);
+    int changes = 0;
+    interceptor.OnKeyboardChange = [&](TftRawInputInterceptor*) {
+        ++changes;
+    };
+
+    devices.uevent(scannerPath, "add");
+    ASSERT_TRUE(application.waitFor([&] { return !application.barcodes.isEmpty(); }));
+    EXPECT_EQ(application.barcodes, QStringList{kTicket});
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(interceptor.CapturedKeyboards().size(), 1u);
+    // Taken from the windows once, and never given back (closing the node gives it back).
+    EXPECT_EQ(grabs.size(), 1u);
+}
+
+// The kernel keeps about ten keys unread per reader. A scanner types a whole ticket while the
+// main thread does nothing else (it repaints, or the window comes to the front): here the test
+// itself, which is the main thread, types it.
+TEST_F(KeyboardScannerTest, KeysTypedWhileTheMainThreadStallsAreAllRead) {
+    const std::unique_ptr<KeyboardNode> node =
+        devices.serveKeyboard(QStringLiteral("/dev/input/event5"));
+    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    start(selection);
+
+    node->type(typing(kTicket));
+    ASSERT_TRUE(application.waitFor([&] { return !application.barcodes.isEmpty(); }));
+    EXPECT_EQ(application.barcodes, QStringList{kTicket});
+}
+
+// The kernel dropped events of the scanner (SYN_DROPPED): what was typed of the scan under way
+// is dropped, and the keys count as the keyboard reports them held.
+TEST_F(KeyboardScannerTest, AfterLostEventsTheNextScanIsWholeAndShiftedRight) {
+    const std::unique_ptr<KeyboardNode> node =
+        devices.serveKeyboard(QStringLiteral("/dev/input/event5"));
+    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    start(selection);
+    constexpr std::chrono::seconds kWait(20);
+
+    // Half a scan with Shift held, whose release is lost.
+    node->type(typing(QStringLiteral("12"), false));
+    node->type({{KEY_LEFTSHIFT, true}});
+    node->type(typing(QStringLiteral("ab"), false));
+    node->lose({{KEY_LEFTSHIFT, false}});
+    ASSERT_TRUE(node->waitForKeyStateReads(1, kWait));
+    node->type(typing(kTicket));
+    ASSERT_TRUE(application.waitFor([&] { return application.barcodes.size() == 1; }));
+    EXPECT_EQ(application.barcodes.front(), kTicket);
+
+    // Shift pressed among the lost events.
+    node->lose({{KEY_LEFTSHIFT, true}});
+    ASSERT_TRUE(node->waitForKeyStateReads(2, kWait));
+    node->type(typing(QStringLiteral("ab"), false));
+    node->type({{KEY_LEFTSHIFT, false}});
+    node->type(typing(QStringLiteral("cd")));
+    ASSERT_TRUE(application.waitFor([&] { return application.barcodes.size() == 2; }));
+    EXPECT_EQ(application.barcodes.back(), QStringLiteral("ABcd"));
 }
 
 // Unplugged in the middle of a scan: nothing of it is delivered, and barcodes still go through.

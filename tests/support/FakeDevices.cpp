@@ -2,15 +2,20 @@
 
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/input-event-codes.h>
+#include <linux/input.h>
 #include <map>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
+#include <termios.h>
+#include <thread>
 #include <umockdev.h>
 #include <unistd.h>
 
@@ -61,14 +66,27 @@ const QByteArray& umockdevPreload() {
 
 } // namespace
 
-QByteArray evemuTyping(const QString& text, double start, bool complete) {
-    static const std::map<QChar, int> keys = {
+std::vector<KeyStroke> typing(const QString& text, bool complete) {
+    static const std::map<QChar, quint16> keys = {
         {u'0', KEY_0}, {u'1', KEY_1}, {u'2', KEY_2},    {u'3', KEY_3}, {u'4', KEY_4},
         {u'5', KEY_5}, {u'6', KEY_6}, {u'7', KEY_7},    {u'8', KEY_8}, {u'9', KEY_9},
         {u'a', KEY_A}, {u'b', KEY_B}, {u'c', KEY_C},    {u'd', KEY_D}, {u'e', KEY_E},
         {u'f', KEY_F}, {u'x', KEY_X}, {u' ', KEY_SPACE}};
+    std::vector<KeyStroke> strokes;
+    const auto key = [&](quint16 code) {
+        strokes.push_back({code, true});
+        strokes.push_back({code, false});
+    };
+    for (const QChar character : text)
+        key(keys.at(character));
+    if (complete)
+        key(KEY_ENTER);
+    return strokes;
+}
+
+QByteArray evemuTyping(const QString& text, double start, bool complete) {
     QByteArray events;
-    double time = start;
+    double time = 0;
     const auto event = [&](int type, int code, int value) {
         events += QStringLiteral("E: %1 %2 %3 %4\n")
                       .arg(time, 0, 'f', 6)
@@ -77,17 +95,14 @@ QByteArray evemuTyping(const QString& text, double start, bool complete) {
                       .arg(value, 4, 16, QLatin1Char('0'))
                       .toLatin1();
     };
-    const auto key = [&](int code) {
-        for (const int value : {1, 0}) {
-            event(EV_KEY, code, value);
-            event(EV_SYN, SYN_REPORT, 0);
-            time += 0.002;
-        }
-    };
-    for (const QChar character : text)
-        key(keys.at(character));
-    if (complete)
-        key(KEY_ENTER);
+    // The replay waits the time between two events, from the first event on.
+    event(EV_SYN, SYN_REPORT, 0);
+    time = start;
+    for (const KeyStroke& stroke : typing(text, complete)) {
+        event(EV_KEY, stroke.code, stroke.pressed ? 1 : 0);
+        event(EV_SYN, SYN_REPORT, 0);
+        time += 0.002;
+    }
     return events;
 }
 
@@ -168,6 +183,11 @@ QProcessEnvironment FakeDevices::programEnvironment(QProcessEnvironment environm
     return environment;
 }
 
+std::unique_ptr<KeyboardNode> FakeDevices::serveKeyboard(const QString& node) {
+    return std::unique_ptr<KeyboardNode>(
+        new KeyboardNode(testbed_->testbed, node, serialPeer(node)));
+}
+
 void FakeDevices::uevent(const QString& sysPath, const char* action) {
     umockdev_testbed_uevent(testbed_->testbed, sysPath.toUtf8().constData(), action);
 }
@@ -192,4 +212,118 @@ void FakeDevices::hangUp(const QString& node) {
     if (!hungUp)
         throw std::runtime_error("cannot hang up " + node.toStdString() + ": " +
                                  std::strerror(error));
+}
+
+KeyboardNode::KeyboardNode(UMockdevTestbed* testbed, const QString& node, int peer)
+    : testbed_(testbed)
+    , handler_(umockdev_ioctl_base_new())
+    , node_(node)
+    , peer_(peer) {
+    // umockdev's preload library answers ioctl() on the terminal itself: it goes straight to the
+    // kernel.
+    const char* terminal = peer_ < 0 ? nullptr : ::ptsname(peer_);
+    terminal_ =
+        terminal == nullptr ? -1 : ::open(terminal, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (terminal_ < 0)
+        throw std::runtime_error("no terminal behind " + node.toStdString());
+    g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&KeyboardNode::handleIoctl), this);
+    GError* error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(testbed_, node.toUtf8().constData(), handler_, &error)) {
+        const std::string message = error->message;
+        g_error_free(error);
+        throw std::runtime_error("umockdev: " + message);
+    }
+}
+
+KeyboardNode::~KeyboardNode() {
+    umockdev_testbed_detach_ioctl(testbed_, node_.toUtf8().constData(), nullptr);
+    g_object_unref(handler_);
+    ::close(terminal_);
+}
+
+// Called on umockdev's own thread.
+int KeyboardNode::handleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, KeyboardNode* node) {
+    const unsigned long request = umockdev_ioctl_client_get_request(client);
+    if (request == EVIOCGRAB) {
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return TRUE;
+    }
+    if (_IOC_TYPE(request) != 'E' || _IOC_NR(request) != _IOC_NR(EVIOCGKEY(0)) ||
+        _IOC_DIR(request) != _IOC_READ) {
+        umockdev_ioctl_client_complete(client, -1, ENOTTY);
+        return TRUE;
+    }
+    std::array<guint8, KEY_CNT / 8> bits{};
+    const auto length = std::min<std::size_t>(_IOC_SIZE(request), bits.size());
+    UMockdevIoctlData* data =
+        umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, length, nullptr);
+    if (data == nullptr) {
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return TRUE;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(node->mutex_);
+        for (std::size_t code = 0; code < node->held_.size(); ++code)
+            if (node->held_.test(code))
+                bits[code / 8] |= static_cast<guint8>(1u << (code % 8));
+        ++node->keyStateReads_;
+    }
+    umockdev_ioctl_data_update(data, 0, bits.data(), static_cast<gint>(length));
+    g_object_unref(data);
+    umockdev_ioctl_client_complete(client, static_cast<glong>(length), 0);
+    node->keyStateRead_.notify_all();
+    return TRUE;
+}
+
+void KeyboardNode::type(const std::vector<KeyStroke>& strokes, std::chrono::microseconds interval) {
+    for (const KeyStroke& stroke : strokes) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            held_.set(stroke.code, stroke.pressed);
+        }
+        queue(EV_KEY, stroke.code, stroke.pressed ? 1 : 0);
+        queue(EV_SYN, SYN_REPORT, 0);
+        std::this_thread::sleep_for(interval);
+    }
+}
+
+void KeyboardNode::lose(const std::vector<KeyStroke>& strokes) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (const KeyStroke& stroke : strokes)
+            held_.set(stroke.code, stroke.pressed);
+    }
+    overflow();
+    // The kernel keeps the newest event, the report that ended the last of them.
+    write(EV_SYN, SYN_REPORT, 0);
+}
+
+bool KeyboardNode::waitForKeyStateReads(int reads, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return keyStateRead_.wait_for(lock, timeout, [&] { return keyStateReads_ >= reads; });
+}
+
+void KeyboardNode::queue(quint16 type, quint16 code, qint32 value) {
+    int unread = 0;
+    if (::syscall(SYS_ioctl, terminal_, FIONREAD, &unread) != 0)
+        throw std::runtime_error("cannot tell what is unread on " + node_.toStdString());
+    if (unread / static_cast<int>(sizeof(input_event)) + 1 > kBufferedEvents)
+        overflow();
+    write(type, code, value);
+}
+
+void KeyboardNode::overflow() {
+    if (::syscall(SYS_ioctl, terminal_, TCFLSH, TCIFLUSH) != 0)
+        throw std::runtime_error("cannot drop what is unread on " + node_.toStdString());
+    write(EV_SYN, SYN_DROPPED, 0);
+}
+
+void KeyboardNode::write(quint16 type, quint16 code, qint32 value) {
+    input_event event{};
+    ::gettimeofday(&event.time, nullptr);
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    if (::write(peer_, &event, sizeof event) != static_cast<ssize_t>(sizeof event))
+        throw std::runtime_error("cannot write to " + node_.toStdString());
 }

@@ -3,13 +3,78 @@
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
+#include <bitset>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <vector>
 
-// The key events of `text` typed on a keyboard, in evemu's text form (FakeDevices::replayEvents),
-// from `start` seconds after the node is opened: each key pressed and released with the
-// synchronisation reports a keyboard sends, then Enter unless `complete` is false (a scan cut
-// short). Digits, the letters a to f and x, and a blank.
+struct _UMockdevIoctlBase;
+struct _UMockdevIoctlClient;
+struct _UMockdevTestbed;
+
+// A key pressed or released, by evdev code.
+struct KeyStroke {
+    quint16 code = 0;
+    bool pressed = true;
+};
+
+// The strokes of `text` typed on a keyboard: each key pressed and released, then Enter unless
+// `complete` is false (a scan cut short). Digits, the letters a to f and x, and a blank.
+std::vector<KeyStroke> typing(const QString& text, bool complete = true);
+
+// The key events of `text` typed (typing()), in evemu's text form (FakeDevices::replayEvents),
+// from `start` seconds after the node is opened, with the synchronisation reports a keyboard
+// sends.
 QByteArray evemuTyping(const QString& text, double start = 0, bool complete = true);
+
+// A fake keyboard's event node served as the kernel serves it to its one reader, for what
+// umockdev's replay does not do: the kernel keeps a bounded number of unread events per reader
+// (kBufferedEvents, about ten keys); when a key event would not fit, the unread events are
+// dropped and SYN_DROPPED stands in their place, as in the kernel. The node answers the request
+// for the keys held down (EVIOCGKEY) from what the keyboard did, lost events included, and
+// grants the grab (EVIOCGRAB). Made by FakeDevices::serveKeyboard.
+class KeyboardNode {
+public:
+    static constexpr int kBufferedEvents = 64;
+
+    ~KeyboardNode();
+    KeyboardNode(const KeyboardNode&) = delete;
+    KeyboardNode& operator=(const KeyboardNode&) = delete;
+
+    // The keyboard makes `strokes`, each key event followed by its synchronisation report,
+    // `interval` apart; returns once all are written. A keyboard's reports come at least a
+    // millisecond apart; the 5 ms given leave a reader on a loaded machine 300 ms to take them
+    // before they overflow.
+    void type(const std::vector<KeyStroke>& strokes,
+              std::chrono::microseconds interval = std::chrono::milliseconds(5));
+    // The keyboard makes `strokes`, but the reader never sees them: they overflowed its buffer,
+    // which now holds SYN_DROPPED in place of every event unread.
+    void lose(const std::vector<KeyStroke>& strokes);
+    // Waits until the reader has asked for the keys held `reads` times in all.
+    bool waitForKeyStateReads(int reads, std::chrono::milliseconds timeout);
+
+private:
+    friend class FakeDevices;
+    KeyboardNode(_UMockdevTestbed* testbed, const QString& node, int peer);
+
+    static int handleIoctl(_UMockdevIoctlBase* handler, _UMockdevIoctlClient* client,
+                           KeyboardNode* node);
+    void queue(quint16 type, quint16 code, qint32 value);
+    void overflow();
+    void write(quint16 type, quint16 code, qint32 value);
+
+    _UMockdevTestbed* testbed_;
+    _UMockdevIoctlBase* handler_;
+    QString node_;
+    int peer_;     // the node's other end, where the events are written
+    int terminal_; // the node's own end, which tells how much is unread
+    std::mutex mutex_;
+    std::condition_variable keyStateRead_;
+    std::bitset<0x300> held_; // by evdev code, as many as the kernel numbers (KEY_CNT)
+    int keyStateReads_ = 0;
+};
 
 // Devices that exist only for the test, through umockdev: sysfs entries that libudev lists,
 // device nodes under /dev (a pseudo-terminal for a serial port, a replayed event stream for a
@@ -51,6 +116,10 @@ public:
     // runtime, which must come first) and the folder of the device tree. Other programs the
     // test starts run without the preload.
     QProcessEnvironment programEnvironment(QProcessEnvironment environment) const;
+
+    // Serves the keyboard node `node` ("/dev/input/event5") as the kernel would (KeyboardNode);
+    // before anything opens it.
+    std::unique_ptr<KeyboardNode> serveKeyboard(const QString& node);
 
     // Sends the uevent of `action` ("add", "remove") for the device.
     void uevent(const QString& sysPath, const char* action);

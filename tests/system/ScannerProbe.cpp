@@ -61,7 +61,7 @@ public:
         const bool routed = type == WM_INPUT || type == QEvent::KeyPress ||
                             type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
         if (routed && interceptor != nullptr && interceptor->AppMsgHandler(event)) {
-            if (type == WM_INPUT) {
+            if (type == WM_INPUT && !IsInFront(&window_)) {
                 window_.show();
                 window_.ForceForegroundWindow();
             }

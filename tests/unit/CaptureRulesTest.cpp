@@ -2,11 +2,17 @@
 #include "RawInputNames.h"
 #include "ScannerCatalogue.h"
 #include "SerialBarcode.h"
+#include "SerialScanFramer.h"
 
 #include <QFile>
+#include <QMultiMap>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +39,58 @@ INSTANTIATE_TEST_SUITE_P(
                     TrimCase{"SecondHalfOfASplitScan", "34\r\n", "4"},
                     TrimCase{"BytesAbove127KeepTheirCode", "A\xE9\xFF", "\xE9\xFF"}),
     [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+
+struct FramingCase {
+    const char* name;
+    std::vector<QByteArray> reads; // what each read of the port gave; an empty one is a pause
+    QList<QByteArray> scans;
+    QList<qsizetype> droppedLines;
+};
+
+void PrintTo(const FramingCase& framingCase, std::ostream* out) {
+    *out << framingCase.name;
+}
+
+class SerialScanFramerTest : public testing::TestWithParam<FramingCase> {};
+
+TEST_P(SerialScanFramerTest, CutsTheStreamIntoScans) {
+    SerialScanFramer framer;
+    SerialScanFramer::Framed all;
+    for (const QByteArray& read : GetParam().reads) {
+        const SerialScanFramer::Framed framed =
+            read.isEmpty() ? framer.pause() : framer.received(read);
+        all.scans += framed.scans;
+        all.droppedLines += framed.droppedLines;
+    }
+    EXPECT_EQ(all.scans, GetParam().scans);
+    EXPECT_EQ(all.droppedLines, GetParam().droppedLines);
+    EXPECT_FALSE(framer.pending());
+}
+
+const QByteArray kLongest = "A" + QByteArray(256, '7') + "\r\n";
+const QByteArray kOverLong = "A" + QByteArray(257, '7') + "\r\n";
+const QByteArray kPause;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SerialScanFramerTest,
+    testing::Values(
+        FramingCase{"ALineEndEndsTheScan", {"A123\r\n"}, {"A123\r\n"}, {}},
+        FramingCase{"TwoScansBackToBack", {"A12\r\nB34\r\n"}, {"A12\r\n", "B34\r\n"}, {}},
+        FramingCase{"LineEndOverTwoReads", {"A12\r", "\nB3", kPause}, {"A12\r\n", "B3"}, {}},
+        // A carriage return or a line feed alone is part of the scan.
+        FramingCase{"LoneLineEndCharacters", {"X56\r78\n", kPause}, {"X56\r78\n"}, {}},
+        FramingCase{"APauseEndsAScan", {"X12", kPause, "34\r\n"}, {"X12", "34\r\n"}, {}},
+        FramingCase{"ThePrefixAloneIsAScan", {"A", kPause}, {"A"}, {}},
+        FramingCase{"TheLongestScan", {kLongest}, {kLongest}, {}},
+        FramingCase{"AnOverLongLineIsDroppedToItsEnd",
+                    {kOverLong + "B1\r\n"},
+                    {"B1\r\n"},
+                    {kOverLong.size()}},
+        FramingCase{"AStreamWithoutEndIsDroppedToThePause",
+                    {QByteArray(1000, '7'), QByteArray(1000, '8'), kPause, "A5\r\n"},
+                    {"A5\r\n"},
+                    {2000}}),
+    [](const testing::TestParamInfo<FramingCase>& info) { return std::string(info.param.name); });
 
 const QString kScanner =
     QStringLiteral(R"(\\?\HID#VID_2010&PID_7638#1-3:1.0#{884b96c3-56ef-11d1-bc8c-00a0c91e2b8a})");
@@ -195,12 +253,17 @@ TEST(BarcodeAssembly, IgnoresCharactersBeyondTheBuffer) {
     EXPECT_EQ(text.back(), QChar(u'5')); // the 256th character, '0' + 255 % 10
 }
 
+QString scannerUdevRule() {
+    QFile file(QStringLiteral(TAMPILEUR_SCANNER_UDEV_RULE));
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "cannot read " << TAMPILEUR_SCANNER_UDEV_RULE;
+    return QString::fromUtf8(file.readAll());
+}
+
 // The udev rule gives access to every scanner of the catalogue, and keeps ModemManager from
 // each serial one.
 TEST(ScannerUdevRule, CoversEveryScannerOfTheCatalogue) {
-    QFile file(QStringLiteral(TAMPILEUR_SCANNER_UDEV_RULE));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList rules = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList rules = scannerUdevRule().split(QLatin1Char('\n'));
     const QRegularExpression ids(QStringLiteral("VID_([0-9A-F]{4})&PID_([0-9A-F]{4})"));
     const auto rulesFor = [&](const QString& subsystem, const QRegularExpressionMatch& id) {
         return rules.filter(QStringLiteral("SUBSYSTEM==\"%1\"").arg(subsystem))
@@ -229,5 +292,117 @@ TEST(ScannerUdevRule, CoversEveryScannerOfTheCatalogue) {
                   .size(),
               1);
 }
+
+// The vendor and product ids of the catalogue's scanners, as "vvvv:pppp" in lower case.
+QSet<QString> catalogueUsbIds() {
+    const QRegularExpression ids(QStringLiteral("VID_([0-9A-F]{4})&PID_([0-9A-F]{4})"));
+    QSet<QString> result;
+    for (const QString& entry : SerialScannerIds + HidScannerIds) {
+        const QRegularExpressionMatch id = ids.match(entry);
+        if (id.hasMatch())
+            result.insert((id.captured(1) + QLatin1Char(':') + id.captured(2)).toLower());
+    }
+    return result;
+}
+
+// The rules of a udev rules file that give a device to someone (the logged-in user's "uaccess"
+// tag, a MODE, GROUP or OWNER) without being held to one scanner of the catalogue: each such rule
+// must match, with "==" and a plain value (no pattern, no alternatives), the vendor and product
+// ids of one catalogue scanner on the same device. Anything broader would hand every user the
+// keystrokes of other keyboards or other serial devices.
+QStringList grantsBeyondTheCatalogue(QString rulesText) {
+    rulesText.replace(QLatin1String("\\\n"), QLatin1String(" ")); // continued lines
+    const QRegularExpression pair(
+        QStringLiteral(R"re(([A-Za-z_]+(?:\{[^}]*\})?)\s*(==|!=|\+=|-=|:=|=)\s*"([^"]*)")re"));
+    // The keys that name one device's vendor and product ids together.
+    const std::vector<std::pair<QString, QString>> idKeys = {
+        {QStringLiteral("ATTRS{idVendor}"), QStringLiteral("ATTRS{idProduct}")},
+        {QStringLiteral("ATTR{idVendor}"), QStringLiteral("ATTR{idProduct}")},
+        {QStringLiteral("ENV{ID_VENDOR_ID}"), QStringLiteral("ENV{ID_MODEL_ID}")},
+    };
+    const QSet<QString> catalogue = catalogueUsbIds();
+    QStringList beyond;
+    for (const QString& rule : rulesText.split(QLatin1Char('\n'))) {
+        if (rule.trimmed().startsWith(QLatin1Char('#')))
+            continue;
+        bool grants = false;
+        QMultiMap<QString, QString> matches; // key == value, in lower case
+        for (auto it = pair.globalMatch(rule); it.hasNext();) {
+            const QRegularExpressionMatch item = it.next();
+            const QString key = item.captured(1), op = item.captured(2), value = item.captured(3);
+            const bool assigns =
+                op == QLatin1String("=") || op == QLatin1String("+=") || op == QLatin1String(":=");
+            if (op == QLatin1String("=="))
+                matches.insert(key, value.toLower());
+            else if (assigns &&
+                     ((key == QLatin1String("TAG") && value.contains(QLatin1String("uaccess"))) ||
+                      key == QLatin1String("MODE") || key == QLatin1String("GROUP") ||
+                      key == QLatin1String("OWNER")))
+                grants = true;
+        }
+        if (!grants)
+            continue;
+        const bool heldToAScanner =
+            std::any_of(idKeys.begin(), idKeys.end(), [&](const auto& keys) {
+                for (const QString& vendor : matches.values(keys.first))
+                    for (const QString& product : matches.values(keys.second))
+                        if (catalogue.contains(vendor + QLatin1Char(':') + product))
+                            return true;
+                return false;
+            });
+        if (!heldToAScanner)
+            beyond.append(rule.trimmed());
+    }
+    return beyond;
+}
+
+TEST(ScannerUdevRule, GivesAccessToTheCatalogueScannersOnly) {
+    const QStringList beyond = grantsBeyondTheCatalogue(scannerUdevRule());
+    EXPECT_TRUE(beyond.isEmpty()) << beyond.join(QLatin1Char('\n')).toStdString();
+}
+
+struct AccessCase {
+    const char* name;
+    const char* rule;
+    bool beyond;
+};
+
+class UdevAccessCheck : public testing::TestWithParam<AccessCase> {};
+
+TEST_P(UdevAccessCheck, FindsAccessGivenBeyondTheCatalogue) {
+    EXPECT_EQ(grantsBeyondTheCatalogue(QString::fromLatin1(GetParam().rule)).size(),
+              GetParam().beyond ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, UdevAccessCheck,
+    testing::Values(
+        AccessCase{"OneScanner",
+                   R"(SUBSYSTEM=="input", ATTRS{idVendor}=="2010", ATTRS{idProduct}=="7638", )"
+                   R"(TAG+="uaccess")",
+                   false},
+        AccessCase{"NoAccessGiven",
+                   R"(SUBSYSTEM=="usb", ATTR{idVendor}=="1234", ENV{ID_MM_DEVICE_IGNORE}="1")",
+                   false},
+        AccessCase{"EveryKeyboard",
+                   R"(SUBSYSTEM=="input", ENV{ID_INPUT_KEYBOARD}=="1", TAG+="uaccess")", true},
+        AccessCase{"VendorOnly", R"(SUBSYSTEM=="input", ATTRS{idVendor}=="2010", TAG+="uaccess")",
+                   true},
+        AccessCase{"ProductPattern",
+                   R"(ATTRS{idVendor}=="2010", ATTRS{idProduct}=="76*", TAG+="uaccess")", true},
+        AccessCase{"Alternatives",
+                   R"(ATTRS{idVendor}=="2010|046d", ATTRS{idProduct}=="7638", MODE="0666")", true},
+        AccessCase{"AnotherDevice",
+                   R"(ATTRS{idVendor}=="046d", ATTRS{idProduct}=="c31c", GROUP="plugdev")", true},
+        // The vendor of one scanner with the product of another is neither.
+        AccessCase{"MixedIds", R"(ATTRS{idVendor}=="2010", ATTRS{idProduct}=="7777", MODE="0660")",
+                   true},
+        AccessCase{"Negated", R"(ATTRS{idVendor}!="2010", ATTRS{idProduct}!="7638", MODE="0666")",
+                   true},
+        // An attribute of one device and a property of another need not be the same device.
+        AccessCase{"IdsOfDifferentKinds",
+                   R"(ATTRS{idVendor}=="2010", ENV{ID_MODEL_ID}=="7638", TAG+="uaccess")", true},
+        AccessCase{"ContinuedLine", "SUBSYSTEM==\"tty\", \\\n    OWNER=\"counter\"", true}),
+    [](const testing::TestParamInfo<AccessCase>& info) { return std::string(info.param.name); });
 
 } // namespace

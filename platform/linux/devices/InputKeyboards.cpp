@@ -64,6 +64,11 @@ std::optional<KeyboardDevice> describeKeyboard(udev_device* device) {
     return keyboard;
 }
 
+// The same device: the same name and device number.
+bool sameKeyboard(const KeyboardDevice& a, const KeyboardDevice& b) {
+    return a.rawInputName == b.rawInputName && a.handle == b.handle;
+}
+
 Udev::Context contextOrThrow() {
     Udev::Context context = Udev::newContext();
     if (!context)
@@ -125,10 +130,16 @@ void KeyboardHotplugMonitor::readEvents() {
         const QString action = QString::fromUtf8(udev_device_get_action(device.get()));
         const QString node = Udev::property(device.get(), "DEVNAME");
         if (action == QLatin1String("add")) {
-            if (std::optional<KeyboardDevice> keyboard = describeKeyboard(device.get())) {
-                present_.insert_or_assign(node, *keyboard);
-                Q_EMIT arrived(*keyboard);
-            }
+            std::optional<KeyboardDevice> keyboard = describeKeyboard(device.get());
+            if (!keyboard)
+                continue;
+            // An "add" is sent again for a device already there ("udevadm trigger", a write to
+            // its uevent file, a driver rebind): that keyboard has not arrived.
+            if (const auto known = present_.find(node);
+                known != present_.end() && sameKeyboard(known->second, *keyboard))
+                continue;
+            present_.insert_or_assign(node, *keyboard);
+            Q_EMIT arrived(*keyboard);
         } else if (action == QLatin1String("remove")) {
             const auto known = present_.find(node);
             if (known == present_.end())
