@@ -4,6 +4,7 @@
 #include "AppButtonPainter.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -375,8 +376,15 @@ void TAppButton::Click() {
     const QPointer<TAppButton> alive(this);
     if (fOnClick)
         fOnClick(this);
-    if (alive && wasHot && fDropDownMenu && fHandle)
+    if (alive && wasHot && fDropDownMenu && fHandle) {
         fDropDownMenu->exec(fHandle->mapToGlobal(QPoint(0, fHandle->height())));
+        // The menu took the pointer while it was open, so the button was told the pointer had
+        // left; when the menu lets go, the window system tells it the pointer entered again
+        // although it never moved off. Only a pointer that really leaves and comes back makes
+        // the button hot again, so that a second click without leaving opens no menu.
+        if (alive && fHandle)
+            fInClient = fHandle->rect().contains(fHandle->mapFromGlobal(QCursor::pos()));
+    }
     if (!alive)
         return;
     fState = absNormal;

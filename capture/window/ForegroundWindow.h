@@ -2,7 +2,8 @@
 
 class QWidget;
 
-// Restores `window` when it is minimised and brings it to the front: raised above the other
-// windows and made the active one. True when it is the active window afterwards (the window
-// system may take a moment to grant the activation, or refuse it).
+// Restores `window` when it is minimised or hidden (sent to the notification area) and brings it
+// to the front: raised above the other windows and made the active one. True when it is the
+// active window afterwards (the window system may take a moment to grant the activation, or
+// refuse it).
 bool ForceForegroundWindow(QWidget* window);

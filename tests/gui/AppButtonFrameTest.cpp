@@ -196,4 +196,30 @@ TEST_F(AppButtonFrameTest, ClickDropsTheMenuDownBelowTheButton) {
     MovePointerTo(main.geometry().center());
 }
 
+TEST_F(AppButtonFrameTest, ASecondClickWithoutLeavingOpensNoMenu) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("&Aide"));
+    button->setDropDownMenu(&menu);
+    int clicks = 0;
+    button->setOnClick([&](QObject*) { ++clicks; });
+    ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
+    MovePointerTo(window->mapToGlobal(QPoint(12, window->height() / 2)));
+    ASSERT_TRUE(WaitFor([&] { return button->State() == absHot; }));
+
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activePopupWidget() != nullptr; }));
+    // Closed from the keyboard: the pointer stays where it was, over the button.
+    Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(WaitFor([&] { return clicks == 1 && button->State() == absNormal; }));
+
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(WaitFor([&] { return clicks == 2 && button->State() == absNormal; }))
+        << "the menu opened again";
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    button->setOnClick(nullptr);
+    button->setDropDownMenu(nullptr);
+    MovePointerTo(main.geometry().center());
+}
+
 } // namespace
