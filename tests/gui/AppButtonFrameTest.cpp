@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 void PrintTo(const QRect& r, std::ostream* out) {
     *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
@@ -202,21 +203,32 @@ TEST_F(AppButtonFrameTest, ASecondClickWithoutLeavingOpensNoMenu) {
     button->setDropDownMenu(&menu);
     int clicks = 0;
     button->setOnClick([&](QObject*) { ++clicks; });
+    // The menu runs its own event loop: it is watched from a timer, which runs there too.
+    int menus = 0;
+    bool menuOpen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (std::exchange(menuOpen, popup != nullptr) || popup == nullptr)
+            return;
+        if (++menus == 1)
+            // Closed from the keyboard: the pointer stays where it was, over the button.
+            Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        else
+            popup->close();
+    });
+    poll.start();
     ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
     MovePointerTo(window->mapToGlobal(QPoint(12, window->height() / 2)));
     ASSERT_TRUE(WaitFor([&] { return button->State() == absHot; }));
 
     Xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activePopupWidget() != nullptr; }));
-    // Closed from the keyboard: the pointer stays where it was, over the button.
-    Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     ASSERT_TRUE(WaitFor([&] { return clicks == 1 && button->State() == absNormal; }));
-
+    ASSERT_EQ(menus, 1);
     Xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(WaitFor([&] { return clicks == 2 && button->State() == absNormal; }))
-        << "the menu opened again";
-    if (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
+    EXPECT_TRUE(WaitFor([&] { return clicks == 2 && button->State() == absNormal; }));
+    EXPECT_EQ(menus, 1) << "the menu opened again";
     button->setOnClick(nullptr);
     button->setDropDownMenu(nullptr);
     MovePointerTo(main.geometry().center());

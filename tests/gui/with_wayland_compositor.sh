@@ -3,8 +3,8 @@
 # Wayland:
 #   with_wayland_compositor.sh [--xwayland] <command> [arguments...]
 # With --xwayland the compositor also runs an X server for X clients (XWayland), reached
-# through DISPLAY, and the command is started as a Wayland session starts its programs: the
-# session type says Wayland and Qt is left to choose its platform.
+# through DISPLAY, and the command is started as a Wayland session that asks Qt programs for
+# Wayland starts its programs.
 set -euo pipefail
 
 xwayland=false
@@ -34,10 +34,11 @@ for _ in $(seq 300); do
 done
 ready || { echo "weston did not start" >&2; cat "$runtime/weston.log" >&2; exit 1; }
 
+# Reached by its path, also by programs given a runtime folder of their own.
+export WAYLAND_DISPLAY=$runtime/$WAYLAND_DISPLAY
 if $xwayland; then
     DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$runtime/weston.log" | head -n 1)
     export DISPLAY XDG_SESSION_TYPE=wayland
-    unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP
 fi
 
 "$@"

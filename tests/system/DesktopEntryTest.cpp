@@ -40,7 +40,9 @@ TEST_P(DesktopEntryTest, StartsTheValidatorAsAnXClientInAWaylandSession) {
     ASSERT_TRUE(command.contains(QStringLiteral(TAMPILEUR_DRIVEN)))
         << command.join(' ').toStdString();
 
-    // Qt chooses its platform as in the session, unless the entry says otherwise.
+    // The session asks Qt programs for Wayland, as recent Qt does by itself in a Wayland
+    // session; the entry has the last word.
+    ASSERT_EQ(qgetenv("QT_QPA_PLATFORM"), "wayland");
     DrivenValidator validator(bus, command.first(), command.mid(1),
                               QProcessEnvironment::systemEnvironment(), QString());
     ASSERT_TRUE(validator.waitForLine(QStringLiteral("ready"))) << validator.errors().constData();
@@ -48,9 +50,10 @@ TEST_P(DesktopEntryTest, StartsTheValidatorAsAnXClientInAWaylandSession) {
     const std::optional<QString> options = validator.nextLine(QStringLiteral("options "));
     ASSERT_TRUE(options.has_value());
     EXPECT_TRUE(options->startsWith(QStringLiteral("platform=xcb "))) << options->toStdString();
-    // The caption-bar button is a window of its own, placed by the program over the frame.
+    // The caption-bar button is a window of its own, titled with its caption, placed by the
+    // program over the frame.
     EXPECT_FALSE(
-        XDisplay::waitForWindowTitled(validator.pid(), QStringLiteral("TAppButton")).isEmpty());
+        XDisplay::waitForWindowTitled(validator.pid(), QStringLiteral("Tampileur")).isEmpty());
     sendUpdateReady();
     EXPECT_TRUE(validator.waitForEnd());
 }

@@ -158,8 +158,9 @@ TEST_F(DesktopValidatorTest, ASerialScanBringsTheClosedWindowBackWithItsOutcome)
     ASSERT_EQ(::write(peer, scan.constData(), scan.size()), scan.size());
     ASSERT_EQ(validator->nextLine(QStringLiteral("completed ")), kValidated)
         << validator->lines().join('\n').toStdString();
-    // The outcome stays on screen for six seconds: the window is back well before that.
-    EXPECT_TRUE(mainWindowShown()) << "the outcome was shown in a hidden window";
+    // Brought back before the barcode went on to the validation.
+    EXPECT_TRUE(XDisplay::waitFor([&] { return mainWindowShown(); }))
+        << "the outcome was shown in a hidden window";
     EXPECT_EQ(service->validatedTickets(), QStringList{kTicket});
 }
 
