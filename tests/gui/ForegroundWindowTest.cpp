@@ -23,4 +23,16 @@ TEST(ForceForegroundWindow, RestoresAMinimisedWindowAndActivatesIt) {
     EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
+TEST(ForceForegroundWindow, ShowsAWindowHiddenInTheNotificationArea) {
+    QWidget window;
+    window.show();
+    QApplication::processEvents();
+    window.hide();
+
+    EXPECT_TRUE(ForceForegroundWindow(&window));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
 } // namespace
