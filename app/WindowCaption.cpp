@@ -23,11 +23,15 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 } // namespace
 
 void ClearWindowCaption(QWidget* window) {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || !window->testAttribute(Qt::WA_WState_Created))
+    // Only X's own platform: others (offscreen) may offer the X interface without a server.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        !window->testAttribute(Qt::WA_WState_Created))
         return;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     // Through the program's own connection: the writes follow Qt's, which they replace.
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t netWmName = internAtom(connection, "_NET_WM_NAME");
     const xcb_atom_t utf8String = internAtom(connection, "UTF8_STRING");
