@@ -112,6 +112,13 @@ protected:
 
     bool InPlace() const { return window->isVisible() && window->geometry() == Expected(); }
 
+    // Once the button is in place, rests the pointer on it and waits for it to turn hot.
+    void PointAtTheButton() {
+        ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
+        MovePointerTo(window->mapToGlobal(QPoint(12, window->height() / 2)));
+        ASSERT_TRUE(WaitFor([&] { return button->State() == absHot; }));
+    }
+
     QWidget& main = gBench->main;
     TAppButton* button = gBench->button;
     QWidget* window = gBench->button->Handle();
@@ -186,9 +193,7 @@ TEST_F(AppButtonFrameTest, ClickDropsTheMenuDownBelowTheButton) {
         }
     });
     poll.start();
-    ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
-    MovePointerTo(window->mapToGlobal(QPoint(12, window->height() / 2)));
-    ASSERT_TRUE(WaitFor([&] { return button->State() == absHot; }));
+    ASSERT_NO_FATAL_FAILURE(PointAtTheButton());
     Xdotool({QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(WaitFor([&] { return poppedAt.has_value(); }));
     EXPECT_EQ(poppedAt, window->mapToGlobal(QPoint(0, window->height())));
@@ -219,9 +224,7 @@ TEST_F(AppButtonFrameTest, ASecondClickWithoutLeavingOpensNoMenu) {
             popup->close();
     });
     poll.start();
-    ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
-    MovePointerTo(window->mapToGlobal(QPoint(12, window->height() / 2)));
-    ASSERT_TRUE(WaitFor([&] { return button->State() == absHot; }));
+    ASSERT_NO_FATAL_FAILURE(PointAtTheButton());
 
     Xdotool({QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(WaitFor([&] { return clicks == 1 && button->State() == absNormal; }));

@@ -30,15 +30,7 @@ const FakeDevices::UsbDevice kSerialScanner{QStringLiteral("3-1"),
                                             {}};
 const QString kSerialPort = QStringLiteral("ttyACM8");
 
-// The devices come first: once they exist, the programs the test starts (the stand-in service,
-// the bus, the notification area) no longer inherit the device tree's preload library.
-struct WithFakeDevices {
-    FakeDevices devices;
-};
-
-class DesktopValidatorTest : public testing::Test,
-                             protected WithFakeDevices,
-                             protected CounterInstallation {
+class DesktopValidatorTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X display with a window manager";
@@ -46,7 +38,7 @@ protected:
 
     void TearDown() override {
         if (validator && validator->pid() > 0) {
-            sendUpdateReady();
+            counter.sendUpdateReady();
             EXPECT_TRUE(validator->waitForEnd());
         }
     }
@@ -54,14 +46,14 @@ protected:
     // The notification area comes before the validator: a program looks for one when it
     // first puts up its icon.
     void startNotificationArea(NotificationArea::Kind kind) {
-        area = std::make_unique<NotificationArea>(kind, bus.address(),
-                                                  environment.root() + QStringLiteral("/config"));
+        area = std::make_unique<NotificationArea>(
+            kind, counter.bus.address(), counter.environment.root() + QStringLiteral("/config"));
     }
 
     // Starts the validator on the X display and waits for its main window.
     void startValidator() {
         validator = std::make_unique<DrivenValidator>(
-            bus, QStringLiteral(TAMPILEUR_DRIVEN), QStringList{},
+            counter.bus, QStringLiteral(TAMPILEUR_DRIVEN), QStringList{},
             devices.programEnvironment(QProcessEnvironment::systemEnvironment()),
             QStringLiteral("xcb"));
         ASSERT_TRUE(validator->waitForLine(QStringLiteral("ready")))
@@ -83,6 +75,11 @@ protected:
             << "the main window stayed on screen";
     }
 
+    // The devices come first: once they exist, the programs the test starts (the stand-in
+    // service, the bus, the notification area) no longer inherit the device tree's preload
+    // library.
+    FakeDevices devices;
+    CounterInstallation counter;
     std::unique_ptr<NotificationArea> area;
     std::unique_ptr<DrivenValidator> validator;
     QString mainWindow;
@@ -131,7 +128,7 @@ TEST_F(DesktopValidatorTest, ASecondStartBringsTheClosedWindowBackUnderItsWarnin
 
     QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), counter.bus.address());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     second.setProcessEnvironment(environment);
     second.start(QStringLiteral(TAMPILEUR), {});
@@ -161,7 +158,7 @@ TEST_F(DesktopValidatorTest, ASerialScanBringsTheClosedWindowBackWithItsOutcome)
     // Brought back before the barcode went on to the validation.
     EXPECT_TRUE(XDisplay::waitFor([&] { return mainWindowShown(); }))
         << "the outcome was shown in a hidden window";
-    EXPECT_EQ(service->validatedTickets(), QStringList{kTicket});
+    EXPECT_EQ(counter.service->validatedTickets(), QStringList{kTicket});
 }
 
 } // namespace
