@@ -69,17 +69,19 @@ QString XDisplay::waitForWindowTitled(qint64 pid, const QString& title) {
 }
 
 QRect XDisplay::geometry(const QString& window) {
-    // "WIDTH=444" and the like, one a line.
-    const QString text = output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
-                                                            QStringLiteral("--shell"), window});
-    QMap<QString, int> values;
-    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0)
-            values.insert(line.left(equals), line.mid(equals + 1).toInt());
-    }
-    return {values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-            values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT"))};
+    // xwininfo's "Absolute upper-left X:  291", "Width: 444" and the like, one a line.
+    const QString text = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    const auto value = [&](const QString& name) {
+        for (const QString& line : text.split('\n')) {
+            const QString trimmed = line.trimmed();
+            if (trimmed.startsWith(name + QLatin1Char(':')))
+                return trimmed.mid(name.size() + 1).trimmed().toInt();
+        }
+        return 0;
+    };
+    return {value(QStringLiteral("Absolute upper-left X")),
+            value(QStringLiteral("Absolute upper-left Y")), value(QStringLiteral("Width")),
+            value(QStringLiteral("Height"))};
 }
 
 std::optional<QString> XDisplay::textProperty(const QString& window, const QString& name) {
@@ -91,18 +93,6 @@ std::optional<QString> XDisplay::textProperty(const QString& window, const QStri
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1);
-}
-
-QString XDisplay::activeWindow() {
-    // _NET_ACTIVE_WINDOW(WINDOW): window id # 0x400007
-    const QString text = output(QStringLiteral("xprop"),
-                                {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    const qsizetype hash = text.indexOf('#');
-    if (hash < 0)
-        return {};
-    bool valid = false;
-    const qulonglong id = text.mid(hash + 1).trimmed().toULongLong(&valid, 16);
-    return valid && id != 0 ? QString::number(id) : QString();
 }
 
 void XDisplay::activateAndType(const QString& window, const QString& keys) {

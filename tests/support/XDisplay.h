@@ -26,13 +26,11 @@ QString visibleWindowSized(qint64 pid, const QSize& size);
 // The visible window of `pid` titled exactly `title`, waited for; empty when none came.
 QString waitForWindowTitled(qint64 pid, const QString& title);
 
-// The inside of the window, in screen coordinates.
+// The inside of the window (without the window manager's frame), in screen coordinates.
 QRect geometry(const QString& window);
 // A text property of the window as xprop shows it ("" for an empty one, the quotes taken
 // off), or none when the window does not have it.
 std::optional<QString> textProperty(const QString& window, const QString& name);
-// The window the window manager says is active (_NET_ACTIVE_WINDOW), empty when none.
-QString activeWindow();
 
 // Activates the window, then types `keys` (xdotool's names: "alt+F4", "Escape") on the
 // keyboard, where the window manager sees them too.
