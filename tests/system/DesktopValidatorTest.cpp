@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(DesktopValidatorTest, TheCaptionIsEmpty) {
-    startValidator();
+    ASSERT_NO_FATAL_FAILURE(startValidator());
     // Read from the window itself, as the window manager reads it for the caption bar.
     for (const QString& property : {QStringLiteral("_NET_WM_NAME"), QStringLiteral("WM_NAME")}) {
         const std::optional<QString> caption = XDisplay::textProperty(mainWindow, property);
@@ -101,14 +101,13 @@ class NotificationAreaTest : public DesktopValidatorTest,
 
 TEST_P(NotificationAreaTest, OneClickOnTheIconBringsTheClosedWindowBack) {
     startNotificationArea(GetParam());
-    startValidator();
-    closeMainWindow();
+    ASSERT_NO_FATAL_FAILURE(startValidator());
+    ASSERT_NO_FATAL_FAILURE(closeMainWindow());
     // Clicked once the icon shows; once more when a loaded machine let the first click come
     // before the area had drawn the icon.
     EXPECT_TRUE(XDisplay::waitFor([&] {
-        if (area->clickTheIcon() && XDisplay::waitFor([&] { return mainWindowShown(); }, 5000))
-            return true;
-        return false;
+        return mainWindowShown() ||
+               (area->clickTheIcon() && XDisplay::waitFor([&] { return mainWindowShown(); }, 5000));
     })) << "the window did not come back";
 }
 
@@ -123,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Areas, NotificationAreaTest,
 
 TEST_F(DesktopValidatorTest, ASecondStartBringsTheClosedWindowBackUnderItsWarning) {
     startNotificationArea(NotificationArea::Kind::StatusNotifier);
-    startValidator();
-    closeMainWindow();
+    ASSERT_NO_FATAL_FAILURE(startValidator());
+    ASSERT_NO_FATAL_FAILURE(closeMainWindow());
 
     QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -146,8 +145,8 @@ TEST_F(DesktopValidatorTest, ASecondStartBringsTheClosedWindowBackUnderItsWarnin
 TEST_F(DesktopValidatorTest, ASerialScanBringsTheClosedWindowBackWithItsOutcome) {
     devices.addSerialPort(kSerialScanner, kSerialPort, 8);
     startNotificationArea(NotificationArea::Kind::StatusNotifier);
-    startValidator();
-    closeMainWindow();
+    ASSERT_NO_FATAL_FAILURE(startValidator());
+    ASSERT_NO_FATAL_FAILURE(closeMainWindow());
 
     const int peer = devices.serialPeer(QStringLiteral("/dev/") + kSerialPort);
     ASSERT_GE(peer, 0);
