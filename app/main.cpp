@@ -3,6 +3,7 @@
 #include "GuardedApplication.h"
 #include "InstallationSettings.h"
 #include "Log.h"
+#include "RunningCopy.h"
 #include "SingleInstanceGuard.h"
 #include "StartupMessages.h"
 #include "TerminationSignals.h"
@@ -31,6 +32,8 @@ int main(int, char** argv) {
 
     GuardedApplication application(argv[0], QStringLiteral("Tampileur"));
     if (anotherCopyRuns) {
+        // The window of the running copy comes to the front, under the warning.
+        TRunningCopy::AskToComeToFront();
         StartupMessages::showAlreadyRunning();
         return 0;
     }

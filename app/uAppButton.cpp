@@ -4,6 +4,8 @@
 #include "AppButtonPainter.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -326,8 +328,25 @@ bool TAppButton::WindowEvent(QEvent* event) {
     case QEvent::Paint:
         Paint();
         return true;
-    // Entering gives no move of its own when the pointer comes to rest where it entered.
-    case QEvent::Enter:
+    case QEvent::Enter: {
+        // The menu took the pointer while it was open, so the button was told the pointer had
+        // left; when the menu lets go, the button is told the pointer entered again although
+        // it never moved. That entering leaves the button as the click left it, so that a
+        // second click without leaving opens no menu. An entering told once the pointer has
+        // moved off the button again is none.
+        const QPoint at = static_cast<QEnterEvent*>(event)->globalPosition().toPoint();
+        const bool menuLetGo = std::exchange(fMenuClosedAt, std::nullopt) == at;
+        if (!fHandle->rect().contains(fHandle->mapFromGlobal(at)))
+            return true;
+        fInClient = true;
+        if (!menuLetGo) {
+            // Also when the button was not told that the pointer had left it: a pointer that
+            // enters has come from elsewhere.
+            fState = absHot;
+            Refresh();
+        }
+        return true;
+    }
     case QEvent::MouseMove:
         if (!fInClient) {
             fInClient = true;
@@ -336,6 +355,7 @@ bool TAppButton::WindowEvent(QEvent* event) {
         }
         return true;
     case QEvent::Leave:
+        fMenuClosedAt.reset();
         fInClient = false;
         if (fState != absDown)
             fState = absNormal;
@@ -375,8 +395,10 @@ void TAppButton::Click() {
     const QPointer<TAppButton> alive(this);
     if (fOnClick)
         fOnClick(this);
-    if (alive && wasHot && fDropDownMenu && fHandle)
+    if (alive && wasHot && fDropDownMenu && fHandle) {
         fDropDownMenu->exec(fHandle->mapToGlobal(QPoint(0, fHandle->height())));
+        fMenuClosedAt = QCursor::pos();
+    }
     if (!alive)
         return;
     fState = absNormal;
@@ -423,6 +445,11 @@ bool TAppButton::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::ActivationChange:
             Schedule(RefreshFace);
+            break;
+        case QEvent::Enter:
+            // The pointer went from the menu or the button to the main window: an entering of
+            // the button from now on is a real one.
+            fMenuClosedAt.reset();
             break;
         case QEvent::PaletteChange:
         case QEvent::StyleChange:

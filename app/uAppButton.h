@@ -4,10 +4,12 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QWidget;
@@ -128,6 +130,8 @@ private:
     TPoint fLastPainted;
     TRect fClientRect;
     bool fInClient = false;
+    // Where the pointer was when the menu last closed, until the pointer next enters or leaves.
+    std::optional<QPoint> fMenuClosedAt;
     QFont fFont;
     std::int32_t fFontColor;
     TAppButtonState fState = absNormal;

@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "OmniMessageQueue.h"
 #include "ProgressDialog.h"
+#include "RunningCopy.h"
 #include "ScannerSelection.h"
 #include "SerialScanner.h"
 #include "TGradient.h"
@@ -14,6 +15,7 @@
 #include "ValidationDisplay.h"
 #include "VersionFile.h"
 #include "VersionInfo.h"
+#include "WindowCaption.h"
 #include "uDBMain.h"
 #include "uTampileurMsg.h"
 
@@ -76,6 +78,8 @@ TFormMain::TFormMain(const ValidatorSettings& settings, TDBMain& store, QWidget*
     buildControls();
     buildMenu();
     FormCreate();
+    // A second start of the validator in the session brings this window back.
+    new TRunningCopy([this] { TrayIcon1DblClick(); }, this);
 }
 
 TFormMain::~TFormMain() {
@@ -157,9 +161,12 @@ void TFormMain::buildControls() {
     TrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(GuardedApplication::title());
+    // Status-notifier trays (KDE Plasma, Xfce, LXQt, Cinnamon, GNOME's AppIndicator extension)
+    // report a click as an activation only, never as a double click; the older XEmbed trays
+    // report the activation, then the double click. Either brings the window back.
     connect(TrayIcon1, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick)
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     TrayIcon1DblClick();
             });
 
@@ -249,7 +256,9 @@ void TFormMain::releaseComPort() {
 }
 
 bool TFormMain::IsIconic() const {
-    return isMinimized();
+    // A window sent to the notification area is hidden rather than minimised by the window
+    // system; for a scanner's restore it is minimised all the same.
+    return isMinimized() || isHidden();
 }
 
 void TFormMain::HideTrayIcon() {
@@ -262,6 +271,9 @@ bool TFormMain::ForceForegroundWindow() {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The caption-bar button carries the program's name; the caption itself stays empty. At
+    // every show, so that a window the window system made anew gets it too.
+    ClearWindowCaption(this);
     // Coming back from the notification area shows the window again; the set-up runs once.
     if (!FShown) {
         FShown = true;

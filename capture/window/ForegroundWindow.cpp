@@ -4,7 +4,8 @@
 #include <QWidget>
 
 bool ForceForegroundWindow(QWidget* window) {
-    if (window->isMinimized())
+    // Hidden in the notification area counts as minimised.
+    if (window->isMinimized() || window->isHidden())
         window->showNormal();
     if (window->isActiveWindow())
         return true;

@@ -2,9 +2,10 @@
 
 class QWidget;
 
-// Restores `window` when it is minimised and brings it to the front: raised above the other
-// windows and made the active one. True when it is the active window afterwards (the window
-// system may take a moment to grant the activation, or refuse it).
+// Restores `window` when it is minimised or hidden (sent to the notification area) and brings it
+// to the front: raised above the other windows and made the active one. True when it is the
+// active window afterwards (the window system may take a moment to grant the activation, or
+// refuse it).
 bool ForceForegroundWindow(QWidget* window);
 
 // `window` is shown, not minimised, and the active window is it or one of its own (a dialog it

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 void PrintTo(const QRect& r, std::ostream* out) {
     *out << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
@@ -111,6 +112,13 @@ protected:
 
     bool InPlace() const { return window->isVisible() && window->geometry() == Expected(); }
 
+    // Once the button is in place, rests the pointer on it and waits for it to turn hot.
+    void PointAtTheButton() {
+        ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
+        MovePointerTo(window->mapToGlobal(QPoint(12, window->height() / 2)));
+        ASSERT_TRUE(WaitFor([&] { return button->State() == absHot; }));
+    }
+
     QWidget& main = gBench->main;
     TAppButton* button = gBench->button;
     QWidget* window = gBench->button->Handle();
@@ -185,13 +193,46 @@ TEST_F(AppButtonFrameTest, ClickDropsTheMenuDownBelowTheButton) {
         }
     });
     poll.start();
-    ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
-    MovePointerTo(window->mapToGlobal(QPoint(12, window->height() / 2)));
-    ASSERT_TRUE(WaitFor([&] { return button->State() == absHot; }));
+    ASSERT_NO_FATAL_FAILURE(PointAtTheButton());
     Xdotool({QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(WaitFor([&] { return poppedAt.has_value(); }));
     EXPECT_EQ(poppedAt, window->mapToGlobal(QPoint(0, window->height())));
     EXPECT_TRUE(WaitFor([&] { return button->State() != absDown; }));
+    button->setDropDownMenu(nullptr);
+    MovePointerTo(main.geometry().center());
+}
+
+TEST_F(AppButtonFrameTest, ASecondClickWithoutLeavingOpensNoMenu) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("&Aide"));
+    button->setDropDownMenu(&menu);
+    int clicks = 0;
+    button->setOnClick([&](QObject*) { ++clicks; });
+    // The menu runs its own event loop: it is watched from a timer, which runs there too.
+    int menus = 0;
+    bool menuOpen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (std::exchange(menuOpen, popup != nullptr) || popup == nullptr)
+            return;
+        if (++menus == 1)
+            // Closed from the keyboard: the pointer stays where it was, over the button.
+            Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        else
+            popup->close();
+    });
+    poll.start();
+    ASSERT_NO_FATAL_FAILURE(PointAtTheButton());
+
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(WaitFor([&] { return clicks == 1 && button->State() == absNormal; }));
+    ASSERT_EQ(menus, 1);
+    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(WaitFor([&] { return clicks == 2 && button->State() == absNormal; }));
+    EXPECT_EQ(menus, 1) << "the menu opened again";
+    button->setOnClick(nullptr);
     button->setDropDownMenu(nullptr);
     MovePointerTo(main.geometry().center());
 }

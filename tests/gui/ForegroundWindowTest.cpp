@@ -71,4 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
                     FrontCase{"Minimised", Active::Window, true, false}),
     [](const testing::TestParamInfo<FrontCase>& info) { return std::string(info.param.name); });
 
+TEST(ForceForegroundWindow, ShowsAWindowHiddenInTheNotificationArea) {
+    QWidget window;
+    window.show();
+    QApplication::processEvents();
+    window.hide();
+    QApplication::processEvents();
+
+    // Its activation on a real window manager: desktop_validator_test.
+    ForceForegroundWindow(&window);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+}
+
 } // namespace

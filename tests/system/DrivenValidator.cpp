@@ -5,9 +5,11 @@
 #include <QElapsedTimer>
 
 DrivenValidator::DrivenValidator(const SessionBus& bus, const QString& program,
-                                 const QStringList& arguments, QProcessEnvironment environment) {
+                                 const QStringList& arguments, QProcessEnvironment environment,
+                                 const QString& platform) {
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(program, arguments);

@@ -10,16 +10,19 @@
 class SessionBus;
 
 // The validator as installed, with its driver (tampileur-driven, ValidatorDriver.cpp): started
-// in the test's private session, on a private session bus and the offscreen platform, talked
-// to through the driver. Waits are generous: the machine may be loaded.
+// in the test's private session, on a private session bus and the offscreen platform unless
+// told otherwise, talked to through the driver. Waits are generous: the machine may be loaded.
 class DrivenValidator {
 public:
     static constexpr int kWaitMs = 120000;
 
-    // `environment` is what the program starts with, before the bus and the platform are set.
+    // `environment` is what the program starts with, before the bus and the platform are set;
+    // `platform` is Qt's platform plugin ("xcb" for the test's X display), none to leave the
+    // choice to the environment.
     DrivenValidator(const SessionBus& bus, const QString& program,
                     const QStringList& arguments = {},
-                    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+                    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
+                    const QString& platform = QStringLiteral("offscreen"));
     ~DrivenValidator();
     DrivenValidator(const DrivenValidator&) = delete;
     DrivenValidator& operator=(const DrivenValidator&) = delete;

@@ -65,7 +65,7 @@ for tool in usr/bin/tampileur-store usr/sbin/tampileur-install-update; do
 done
 grep -qx '/etc/xdg/autostart/tampileur.desktop' "$root/var/lib/dpkg/info/tampileur.conffiles" ||
     fail "the autostart entry is not a conffile"
-grep -qx "Exec=/$program/tampileur" "$root/usr/share/applications/tampileur.desktop" ||
+grep -qx "Exec=env QT_QPA_PLATFORM=xcb /$program/tampileur" "$root/usr/share/applications/tampileur.desktop" ||
     fail "the desktop entry does not start the installed program"
 
 # Every library the programs ask for must come from a package named in Depends (directly or as

@@ -1,0 +1,64 @@
+#include "RunningCopy.h"
+
+#include "UpdateReadySignal.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <unistd.h>
+
+namespace {
+
+const QString kService = QStringLiteral("com.astrelin.Tampileur");
+const QString kPath = QString::fromLatin1(UpdateReadySignal::kPath);
+const QString kInterface = QString::fromLatin1(UpdateReadySignal::kInterface);
+// A running copy answers at once unless its main thread is held up; the warning of the second
+// start is not kept waiting longer than this.
+constexpr int kAnswerTimeoutMs = 3000;
+
+} // namespace
+
+TRunningCopy::TRunningCopy(std::function<void()> bringToFront, QObject* parent)
+    : QObject(parent)
+    , FBringToFront(std::move(bringToFront)) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.registerObject(kPath, this, QDBusConnection::ExportScriptableSlots);
+    // Not queued for the name: while another holds it, this copy is simply not reachable.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> registered =
+        bus.interface()->registerService(kService, QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
+    FOwnsName =
+        registered.isValid() && registered.value() == QDBusConnectionInterface::ServiceRegistered;
+}
+
+TRunningCopy::~TRunningCopy() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (FOwnsName)
+        bus.interface()->unregisterService(kService);
+    bus.unregisterObject(kPath);
+}
+
+bool TRunningCopy::AskToComeToFront() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("BringToFront"));
+    call.setAutoStartService(false);
+    return bus.call(call, QDBus::Block, kAnswerTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
+void TRunningCopy::BringToFront() {
+    if (calledFromDBus()) {
+        const QDBusReply<uint> caller = connection().interface()->serviceUid(message().service());
+        if (!caller.isValid() || caller.value() != ::getuid()) {
+            sendErrorReply(QDBusError::AccessDenied,
+                           QStringLiteral("Only the session's own user may call this."));
+            return;
+        }
+    }
+    FBringToFront();
+}

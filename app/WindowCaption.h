@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+// Leaves the caption of a top-level window empty on the window system. Qt gives a window whose
+// title is empty the application's name as its caption; on X the two caption properties
+// (_NET_WM_NAME and WM_NAME) are written empty again here. Call it once the window exists on
+// the window system, before it is mapped (from its show event); elsewhere than on X it does
+// nothing.
+void ClearWindowCaption(QWidget* window);
