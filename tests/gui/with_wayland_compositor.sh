@@ -16,6 +16,10 @@ fi
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=tampileur-test QT_QPA_PLATFORM=wayland
+# The headless compositor has no GPU: Qt's clients share memory buffers with it instead of loading
+# Mesa's EGL driver, which allocates for good and is unloaded at exit, so LeakSanitizer would
+# report its memory from a module it can no longer name.
+export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
 unset DISPLAY
 weston_options=(--backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0)
 $xwayland && weston_options+=(--xwayland)
