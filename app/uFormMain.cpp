@@ -239,8 +239,8 @@ TMsgReceiver* TFormMain::MsgReceiver() {
 }
 
 void TFormMain::WriteVersionFile() {
-    ::WriteVersionFile(ApplicationFolders(FSettings.sharedDocumentsFolder).versionFile(),
-                       GetFileVersion());
+    writeVersionFile(ApplicationFolders(FSettings.sharedDocumentsFolder).versionFile(),
+                     GetFileVersion());
 }
 
 TftRawInputInterceptor* TFormMain::Interceptor() const {
