@@ -1,7 +1,7 @@
 #include "BarcodeAssembly.h"
 #include "FakeDevices.h"
 #include "ForegroundWindow.h"
-#include "KeyboardBackend.h"
+#include "UdevKeyboardBackend.h"
 #include "KeyboardLayout.h"
 #include "Log.h"
 #include "OmniMessageQueue.h"

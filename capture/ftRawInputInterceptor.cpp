@@ -1,7 +1,7 @@
 #include "ftRawInputInterceptor.h"
 
 #include "ExceptionLog.h"
-#include "KeyboardBackend.h"
+#include "UdevKeyboardBackend.h"
 #include "Log.h"
 #include "RawInputNames.h"
 

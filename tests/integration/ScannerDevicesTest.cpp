@@ -1,6 +1,6 @@
 #include "CaptureTestSupport.h"
 #include "FakeDevices.h"
-#include "KeyboardBackend.h"
+#include "UdevKeyboardBackend.h"
 #include "ScannerCatalogue.h"
 #include "ScannerHost.h"
 #include "ScannerSelection.h"

@@ -5,7 +5,7 @@
 // keyboards made up for the interceptor and the key events of a scan.
 
 #include "BarcodeEvents.h"
-#include "KeyboardBackend.h"
+#include "UdevKeyboardBackend.h"
 #include "Log.h"
 #include "ftRawInputInterceptor.h"
 

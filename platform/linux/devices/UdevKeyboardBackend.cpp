@@ -1,4 +1,4 @@
-#include "KeyboardBackend.h"
+#include "UdevKeyboardBackend.h"
 
 UdevKeyboardBackend::UdevKeyboardBackend(EvdevKeyboardReader::Grab grab,
                                          std::shared_ptr<const KeyboardLayout> layout)
