@@ -1,11 +1,11 @@
 #include "BarcodeAssembly.h"
 #include "FakeDevices.h"
 #include "ForegroundWindow.h"
-#include "UdevKeyboardBackend.h"
 #include "KeyboardLayout.h"
 #include "Log.h"
 #include "OmniMessageQueue.h"
 #include "ScannerCatalogue.h"
+#include "UdevKeyboardBackend.h"
 #include "UmockdevPreload.h"
 #include "ftRawInputInterceptor.h"
 #include "uTampileurMsg.h"
@@ -119,7 +119,7 @@ std::shared_ptr<const KeyboardLayout> usLayout() {
 // Translation in the keyboard's own state and assembly into the fixed buffer, as the
 // interceptor does for each key event of a captured keyboard.
 void BM_TranslateAndAssemble(benchmark::State& state) {
-    KeyTranslator keys(usLayout());
+    XkbKeyTranslator keys(usLayout());
     BarcodeAssembly assembly;
     const auto events = scan();
     long completed = 0;
@@ -158,12 +158,11 @@ public:
     std::unique_ptr<QObject> watchKeyboards(KeyboardHandler, KeyboardHandler) override {
         return std::make_unique<QObject>();
     }
-    std::unique_ptr<QObject> readKeyboard(const KeyboardDevice&, EvdevKeyboardReader::KeySink,
-                                          QStringList&) override {
+    std::unique_ptr<QObject> readKeyboard(const KeyboardDevice&, KeySink, QStringList&) override {
         return std::make_unique<QObject>();
     }
     std::unique_ptr<KeyTranslator> newTranslator() override {
-        return std::make_unique<KeyTranslator>(usLayout());
+        return std::make_unique<XkbKeyTranslator>(usLayout());
     }
 };
 

@@ -1,7 +1,7 @@
 #include "ftRawInputInterceptor.h"
 
 #include "ExceptionLog.h"
-#include "UdevKeyboardBackend.h"
+#include "KeyboardBackend.h"
 #include "Log.h"
 #include "RawInputNames.h"
 
@@ -35,7 +35,7 @@ TRawInputKeyBoard describe(const KeyboardDevice& device) {
     return keyboard;
 }
 
-quint16 flagsOf(const EvdevKeyEvent& event) {
+quint16 flagsOf(const KeyEvent& event) {
     quint16 flags =
         event.value == 0 ? RawKeyboardInput::RI_KEY_BREAK : RawKeyboardInput::RI_KEY_MAKE;
     switch (keyPrefix(event.code)) {
@@ -57,7 +57,7 @@ TftRawInputInterceptor::TftRawInputInterceptor(QObject* owner,
                                                std::shared_ptr<IKeyboardBackend> backend,
                                                ILogWriter* log)
     : QObject(owner)
-    , FHidCtl(backend ? std::move(backend) : std::make_shared<UdevKeyboardBackend>())
+    , FHidCtl(backend ? std::move(backend) : IKeyboardBackend::system())
     , FLog(log != nullptr ? *log : Log()) {
     RegisterToIntercept(QCoreApplication::instance());
     ClearBarCode();
@@ -160,8 +160,8 @@ void TftRawInputInterceptor::readCapturedKeyboards() {
         QStringList problems;
         const quintptr handle = captured.DeviceHandle;
         // Called on the reader's thread; both go through the main thread's event queue, in order.
-        EvdevKeyboardReader::KeySink sink;
-        sink.key = [target = FApplicationWindow, handle](const EvdevKeyEvent& event) {
+        KeySink sink;
+        sink.key = [target = FApplicationWindow, handle](const KeyEvent& event) {
             postKeyEvent(target, handle, event);
         };
         sink.eventsLost = [this, handle](const HeldKeys& held) {
@@ -179,8 +179,7 @@ void TftRawInputInterceptor::readCapturedKeyboards() {
     }
 }
 
-void TftRawInputInterceptor::postKeyEvent(QObject* target, quintptr handle,
-                                          const EvdevKeyEvent& event) {
+void TftRawInputInterceptor::postKeyEvent(QObject* target, quintptr handle, const KeyEvent& event) {
     RawKeyboardInput input;
     input.hDevice = handle;
     input.MakeCode = event.code;

@@ -2,7 +2,7 @@
 
 #include "BarcodeAssembly.h"
 #include "BarcodeEvents.h"
-#include "EvdevKeyboardReader.h"
+#include "KeyEvent.h"
 
 #include <QObject>
 #include <QString>
@@ -129,7 +129,7 @@ private:
     void readCapturedKeyboards();
     // Hands a key event of a captured keyboard to the application's event filter; called on the
     // keyboard's reading thread.
-    static void postKeyEvent(QObject* target, quintptr handle, const EvdevKeyEvent& event);
+    static void postKeyEvent(QObject* target, quintptr handle, const KeyEvent& event);
     // The kernel dropped key events of that keyboard; `held` is what it holds down now.
     void keyEventsLost(quintptr handle, const HeldKeys& held);
     void addError(const QString& error);

@@ -5,7 +5,8 @@
 // keyboards made up for the interceptor and the key events of a scan.
 
 #include "BarcodeEvents.h"
-#include "UdevKeyboardBackend.h"
+#include "KeyboardBackend.h"
+#include "KeyboardLayout.h"
 #include "Log.h"
 #include "ftRawInputInterceptor.h"
 
@@ -85,7 +86,7 @@ public:
     bool listFails = false;
     QStringList readProblems;
     KeyboardHandler arrived, unplugged;
-    std::map<QString, EvdevKeyboardReader::KeySink> readers; // by node, while read
+    std::map<QString, KeySink> readers; // by node, while read
 
     std::vector<KeyboardDevice> listKeyboards() override {
         if (listFails)
@@ -98,8 +99,7 @@ public:
         unplugged = std::move(onUnplug);
         return std::make_unique<QObject>();
     }
-    std::unique_ptr<QObject> readKeyboard(const KeyboardDevice& keyboard,
-                                          EvdevKeyboardReader::KeySink sink,
+    std::unique_ptr<QObject> readKeyboard(const KeyboardDevice& keyboard, KeySink sink,
                                           QStringList& problems) override {
         problems = readProblems;
         readers[keyboard.node] = std::move(sink);
@@ -111,7 +111,7 @@ public:
     std::unique_ptr<KeyTranslator> newTranslator() override {
         KeymapNames us;
         us.layout = QStringLiteral("us");
-        return std::make_unique<KeyTranslator>(KeyboardLayout::fromNames(us));
+        return std::make_unique<XkbKeyTranslator>(KeyboardLayout::fromNames(us));
     }
 
     static KeyboardDevice keyboard(const QString& rawInputName, quintptr handle,

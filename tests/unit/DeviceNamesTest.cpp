@@ -1,3 +1,4 @@
+#include "KeyEvent.h"
 #include "KeyboardLayout.h"
 #include "KeymapConfiguration.h"
 #include "UsbDeviceNames.h"
@@ -75,7 +76,7 @@ protected:
         names.layout = QStringLiteral("us");
         return KeyboardLayout::fromNames(names);
     }
-    KeyTranslator keys{us()};
+    XkbKeyTranslator keys{us()};
 
     void press(quint16 code) { keys.update(code, false); }
     void release(quint16 code) { keys.update(code, true); }

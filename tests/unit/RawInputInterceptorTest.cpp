@@ -36,7 +36,7 @@ protected:
     // The scanner's key event as its node gives it; delivered through the application.
     void scannerKey(quint16 code, qint32 value) {
         ASSERT_EQ(backend->readers.count(kScannerNode), 1u) << "the scanner is not read";
-        backend->readers.at(kScannerNode).key(EvdevKeyEvent{code, value});
+        backend->readers.at(kScannerNode).key(KeyEvent{code, value});
         ApplicationSide::deliverPosted();
     }
     void tap(quint16 code) {
