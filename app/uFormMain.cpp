@@ -180,9 +180,9 @@ void TFormMain::buildControls() {
 }
 
 void TFormMain::FormCreate() {
-    FScannerSelection = new TScannerSelection(this, *this, Log());
+    FScannerSelection = new ScannerSelection(this, *this, Log());
     FResponseQueue = new TOmniMessageQueue(kQueueCapacity, this);
-    FResponseQueue->SetHandler([this](TOmniMessageQueue& sender, const TOmniMessage& msg) {
+    FResponseQueue->setHandler([this](TOmniMessageQueue& sender, const TOmniMessage& msg) {
         HandleThreadMessage(sender, msg);
     });
 
@@ -191,7 +191,7 @@ void TFormMain::FormCreate() {
     try {
         // A known serial scanner's port, else the keyboard-style scanners through the
         // raw-input interceptor.
-        FScannerSelection->Run();
+        FScannerSelection->run();
         // An updater reads the version file, then signals every validator to end: the receiver
         // listens from before the file exists, so that no signal can come in between and be lost.
         MsgReceiver();
@@ -214,7 +214,7 @@ void TFormMain::FormCreate() {
 void TFormMain::abandonSetUp(const std::exception& error) {
     // The serial port goes with any failure of the set-up, the version file's included; the
     // log says so, for a scanner that stops reading with no other sign.
-    const TSerialScanner* port = FScannerSelection->ComPort();
+    const SerialScanner* port = FScannerSelection->ComPort();
     const bool portWasOpen = port != nullptr && port->Connected();
     releaseComPort();
     ExceptionLog::logWithClass(
@@ -231,7 +231,7 @@ TMsgReceiver* TFormMain::MsgReceiver() {
         FMsgReceiver = new TMsgReceiver(
             FResponseQueue, Interceptor(),
             [this] {
-                if (!IsInFront(this))
+                if (!isInFront(this))
                     TrayIcon1DblClick();
             },
             this);
@@ -252,20 +252,20 @@ bool TFormMain::IsDeviceIntercepted() const {
 }
 
 void TFormMain::releaseComPort() {
-    FScannerSelection->ReleaseComPort();
+    FScannerSelection->releaseComPort();
 }
 
-bool TFormMain::IsIconic() const {
+bool TFormMain::isIconic() const {
     // A window sent to the notification area is hidden rather than minimised by the window
     // system; for a scanner's restore it is minimised all the same.
     return isMinimized() || isHidden();
 }
 
-void TFormMain::HideTrayIcon() {
+void TFormMain::hideTrayIcon() {
     TrayIcon1->hide();
 }
 
-bool TFormMain::ForceForegroundWindow() {
+bool TFormMain::forceForegroundWindow() {
     return ::ForceForegroundWindow(this);
 }
 

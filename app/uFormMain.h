@@ -25,7 +25,7 @@ class TGradient;
 class TMsgReceiver;
 class TOmniMessageQueue;
 class TProgressDialog;
-class TScannerSelection;
+class ScannerSelection;
 class TftRawInputInterceptor;
 struct TOmniMessage;
 struct TOutcomeLook;
@@ -43,7 +43,7 @@ struct TOutcomeLook;
 // main thread too, the window taking no input meanwhile (ModalWait), so that the program can
 // end at any time. Destroying the window first abandons the requests under way and waits for
 // their tasks, so no task outlives the window, the client or the store.
-class TFormMain : public QWidget, private IScannerHost {
+class TFormMain : public QWidget, private ScannerHost {
     Q_OBJECT
 
 public:
@@ -87,9 +87,9 @@ private:
     void releaseComPort();
     // Logs a failure of the scanner and version file set-up and releases the serial port.
     void abandonSetUp(const std::exception& error);
-    bool IsIconic() const override;
-    void HideTrayIcon() override;
-    bool ForceForegroundWindow() override;
+    bool isIconic() const override;
+    void hideTrayIcon() override;
+    bool forceForegroundWindow() override;
     void ApplicationEvents1Minimize();
     void TrayIcon1DblClick();
     void WriteVersionFile();
@@ -121,7 +121,7 @@ private:
     QPointer<TFormHelp> FFormHelp;
     TOmniMessageQueue* FResponseQueue = nullptr;
     // The scanner chosen at creation: the serial port or the raw-input interceptor.
-    TScannerSelection* FScannerSelection = nullptr;
+    ScannerSelection* FScannerSelection = nullptr;
     TMsgReceiver* FMsgReceiver = nullptr;
     bool FIsValidating = false;
     bool FShown = false;

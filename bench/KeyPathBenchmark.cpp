@@ -145,7 +145,7 @@ void BM_TranslateAndAssemble(benchmark::State& state) {
 BENCHMARK(BM_TranslateAndAssemble);
 
 // One keyboard, captured; its events are given straight to the handler.
-class OneKeyboard final : public IKeyboardBackend {
+class OneKeyboard final : public KeyboardBackend {
 public:
     std::vector<KeyboardDevice> listKeyboards() override {
         KeyboardDevice scanner;
@@ -313,7 +313,7 @@ BENCHMARK(BM_WokenForEachKey)->Iterations(100)->Unit(benchmark::kMicrosecond);
 // The main window's part, as it does it for every key of a captured scanner (TFormMain: the
 // restore is its way back from the notification area).
 void bringToFront(QWidget& window) {
-    if (IsInFront(&window))
+    if (isInFront(&window))
         return;
     window.showNormal();
     window.raise();
@@ -375,7 +375,7 @@ void BM_RealKeyPath(benchmark::State& state) {
     QObject::connect(&lost, &QTimer::timeout, &scanned, &QEventLoop::quit);
     long barcodes = 0;
     auto* queue = new TOmniMessageQueue(1000, &window);
-    queue->SetHandler([&](TOmniMessageQueue&, const TOmniMessage&) {
+    queue->setHandler([&](TOmniMessageQueue&, const TOmniMessage&) {
         ++barcodes;
         interceptor->ClearBarCode();
         scanned.quit();

@@ -12,14 +12,14 @@
 
 // Where the raw-input interceptor gets its keyboards from: the list of those present, their
 // arrivals and departures, their key events and their keymap.
-class IKeyboardBackend {
+class KeyboardBackend {
 public:
     using KeyboardHandler = std::function<void(const KeyboardDevice&)>;
 
     // The system's keyboards, typing in the session's keymap.
-    static std::unique_ptr<IKeyboardBackend> system();
+    static std::unique_ptr<KeyboardBackend> system();
 
-    virtual ~IKeyboardBackend() = default;
+    virtual ~KeyboardBackend() = default;
 
     // Throws DeviceListError when the keyboards cannot be listed.
     virtual std::vector<KeyboardDevice> listKeyboards() = 0;

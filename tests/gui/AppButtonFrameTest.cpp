@@ -38,7 +38,7 @@ void Xdotool(const QStringList& arguments) {
 
 // Asks again until the condition holds: a window manager busy with an earlier change of the
 // window may pass over a request.
-bool Repeat(const std::function<void()>& request, const std::function<bool()>& condition) {
+bool repeat(const std::function<void()>& request, const std::function<bool()>& condition) {
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < kWait) {
@@ -157,7 +157,7 @@ TEST_F(AppButtonFrameTest, StartsAtTheTopOfTheScreenWhenMaximised) {
 TEST_F(AppButtonFrameTest, HidesWithTheMinimisedMainWindowAndComesBackWithIt) {
     ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
     const QString mainWindowId = QString::number(main.winId());
-    EXPECT_TRUE(Repeat(
+    EXPECT_TRUE(repeat(
         [&] {
             Xdotool({QStringLiteral("windowminimize"), mainWindowId});
         },

@@ -249,7 +249,7 @@ TEST_F(MainWindowTest, IgnoresAQueueEntryWithAnotherId) {
     auto* queue = window->findChild<TOmniMessageQueue*>();
     ASSERT_NE(queue, nullptr);
     const qsizetype requestsBefore = requestsSoFar();
-    queue->Enqueue(TOmniMessage{MSG_BARCODE + 1, freshTicket()});
+    queue->enqueue(TOmniMessage{MSG_BARCODE + 1, freshTicket()});
     runEventsFor(300);
     EXPECT_FALSE(window->IsValidating());
     EXPECT_FALSE(dialog()->isVisible());
@@ -260,17 +260,17 @@ TEST_F(MainWindowTest, ABarcodeForAFullQueueIsLostWithAnErrorBox) {
     auto* queue = window->findChild<TOmniMessageQueue*>();
     ASSERT_NE(queue, nullptr);
     // Entries the handler ignores, so that only the queue's capacity is at stake.
-    while (queue->Enqueue(TOmniMessage{1, QString()})) {
+    while (queue->enqueue(TOmniMessage{1, QString()})) {
     }
-    EXPECT_EQ(queue->Count(), 1000);
+    EXPECT_EQ(queue->count(), 1000);
 
     MessageBoxes boxes;
     BarcodeReadyEvent barcode(freshTicket());
     QCoreApplication::sendEvent(QCoreApplication::instance(), &barcode);
     ASSERT_TRUE(waitUntil([&] { return !boxes.seen().isEmpty(); }));
     EXPECT_EQ(boxes.seen().first().text, "Error.");
-    EXPECT_EQ(window->MsgReceiver()->BarCode(), barcode.barcode());
-    ASSERT_TRUE(waitUntil([&] { return queue->Count() == 0; }));
+    EXPECT_EQ(window->MsgReceiver()->barCode(), barcode.barcode());
+    ASSERT_TRUE(waitUntil([&] { return queue->count() == 0; }));
     EXPECT_FALSE(window->IsValidating());
 }
 

@@ -128,7 +128,7 @@ protected:
     // Sends one scan through the serial scanner and returns the outcome shown at its end.
     QString scan(DrivenValidator& validator, int peer, const QString& barcode) {
         // A pause longer than a burst's: the scan before is done with on the port's side too.
-        QThread::msleep(2 * TSerialScanner::kBurstPause.count());
+        QThread::msleep(2 * SerialScanner::kBurstPause.count());
         const QByteArray bytes = "A" + barcode.toLatin1() + "\r\n";
         EXPECT_EQ(::write(peer, bytes.constData(), bytes.size()), bytes.size());
         const std::optional<QString> outcome = validator.nextLine(QStringLiteral("completed "));

@@ -80,7 +80,7 @@ public:
 
 // Keyboards that exist only in the test: the list is given, arrivals, departures and key events
 // are made by the test; keys are translated with the US keymap.
-class FakeKeyboardBackend final : public IKeyboardBackend {
+class FakeKeyboardBackend final : public KeyboardBackend {
 public:
     std::vector<KeyboardDevice> keyboards;
     bool listFails = false;

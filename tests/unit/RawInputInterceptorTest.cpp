@@ -111,7 +111,7 @@ TEST_F(InterceptorTest, PostsTheBarcodeAtTheEnterKeyUp) {
     EXPECT_FALSE(interceptor->SkipLegacy());
     scannerKey(KEY_ENTER, 0);
     EXPECT_EQ(application.barcodes, QStringList{QStringLiteral("123")});
-    EXPECT_EQ(interceptor->BarCode2(), QStringLiteral("123"));
+    EXPECT_EQ(interceptor->barCode2(), QStringLiteral("123"));
     EXPECT_EQ(application.handledRawInput, 8);
 }
 
@@ -119,7 +119,7 @@ TEST_F(InterceptorTest, KeypadEnterNeitherStoresNorEnds) {
     type("123");
     tap(KEY_KPENTER);
     EXPECT_TRUE(application.barcodes.isEmpty());
-    EXPECT_EQ(interceptor->BarCodeIndex(), 3);
+    EXPECT_EQ(interceptor->barCodeIndex(), 3);
 }
 
 TEST_F(InterceptorTest, LoneEnterPostsAnEmptyBarcode) {
@@ -139,15 +139,15 @@ TEST_F(InterceptorTest, ClearingBetweenScansDeliversEachWhole) {
     interceptor->ClearBarCode();
     type("99\n");
     EXPECT_EQ(application.barcodes, (QStringList{QStringLiteral("12345"), QStringLiteral("99")}));
-    EXPECT_EQ(interceptor->BarCode2(), QStringLiteral("99"));
+    EXPECT_EQ(interceptor->barCode2(), QStringLiteral("99"));
     interceptor->ClearBarCode();
-    EXPECT_EQ(interceptor->BarCode2(), QString());
+    EXPECT_EQ(interceptor->barCode2(), QString());
 }
 
 TEST_F(InterceptorTest, ClearingMidScanEmptiesWhatWasTyped) {
     type("12");
     interceptor->ClearBarCode();
-    EXPECT_EQ(interceptor->BarCodeIndex(), 2);
+    EXPECT_EQ(interceptor->barCodeIndex(), 2);
     type("3\n");
     EXPECT_EQ(application.barcodes, QStringList{QString()});
 }

@@ -2,7 +2,7 @@
 
 #include "InputKeyboards.h"
 
-std::unique_ptr<IKeyboardBackend> IKeyboardBackend::system() {
+std::unique_ptr<KeyboardBackend> KeyboardBackend::system() {
     return std::make_unique<UdevKeyboardBackend>();
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 // The system's keyboards, through udev and evdev, typing in the session's keymap.
-class UdevKeyboardBackend final : public IKeyboardBackend {
+class UdevKeyboardBackend final : public KeyboardBackend {
 public:
     // `grab` takes a keyboard's node for the reader alone; the system's request unless given.
     // `layout` is the keymap keys are translated with; the session's unless given.
