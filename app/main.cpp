@@ -33,7 +33,7 @@ int main(int, char** argv) {
     GuardedApplication application(argv[0], QStringLiteral("Tampileur"));
     if (anotherCopyRuns) {
         // The window of the running copy comes to the front, under the warning.
-        TRunningCopy::AskToComeToFront();
+        RunningCopy::askToComeToFront();
         StartupMessages::showAlreadyRunning();
         return 0;
     }
@@ -61,7 +61,7 @@ int main(int, char** argv) {
     // The caption-bar button, owned by the main window: its menu, then its name and colour.
     auto* AppButton = new TAppButton(&FormMain);
     FormMain.setAppButton(AppButton);
-    AppButton->setDropDownMenu(FormMain.PopupMenu());
+    AppButton->setDropDownMenu(FormMain.popupMenu());
     AppButton->setCaption(QStringLiteral("Tampileur"));
     AppButton->setColor(7621411);
     FormMain.show();

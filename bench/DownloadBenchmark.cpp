@@ -95,11 +95,11 @@ void BM_EngineDownload(benchmark::State& state) {
     engine.ProductInfo.Version = QStringLiteral("1.0.8.0");
     engine.HTTPPort = 443;
     engine.TargetFolder = bench.target();
-    engine.UpdateCredential = {kUser, kPassword};
-    engine.CredentialAddresses = {engine.ProductInfo.URL()};
-    engine.UpdatePublicKey = MinisignPublicKey::parse(bench.publicKey());
-    engine.UpdateCAFile = bench.server().caFile();
-    engine.ProcessMessages = [] {
+    engine.updateCredential = {kUser, kPassword};
+    engine.credentialAddresses = {engine.ProductInfo.URL()};
+    engine.updatePublicKey = MinisignPublicKey::parse(bench.publicKey());
+    engine.updateCaFile = bench.server().caFile();
+    engine.processMessages = [] {
         QCoreApplication::processEvents();
     };
     engine.OnBeforeShowInfo = [](bool& ShowInfo, bool&) {

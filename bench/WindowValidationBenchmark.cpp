@@ -128,7 +128,7 @@ public:
         postBarcode(ticket);
         runEventsUntil([&] { return watch_.painted(); });
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        runEventsUntil([&] { return !run_.window->IsValidating(); });
+        runEventsUntil([&] { return !run_.window->isValidating(); });
         return seconds;
     }
 

@@ -105,9 +105,9 @@ protected:
         const int bottom = frame.bottom() - client.bottom();
         const int width = window->width();
         if (!main.isMaximized())
-            return {frame.left() + left, frame.top(), width, NineTenthsRounded(top)};
+            return {frame.left() + left, frame.top(), width, nineTenthsRounded(top)};
         const int screenTop = main.screen()->availableGeometry().top();
-        return {frame.left() + left, screenTop, width, NineTenthsRounded(top) - bottom};
+        return {frame.left() + left, screenTop, width, nineTenthsRounded(top) - bottom};
     }
 
     bool InPlace() const { return window->isVisible() && window->geometry() == Expected(); }

@@ -52,7 +52,7 @@ public:
         b.button = new TAppButton(&b.main);
         b.caption = b.button->Caption();
         b.font = b.button->Font();
-        b.fontColor = b.button->FontColor();
+        b.fontColor = b.button->fontColor();
         b.color = b.button->Color();
         b.style = b.button->Style();
         b.state = b.button->State();
@@ -183,8 +183,8 @@ TEST_F(AppButtonTest, WritesInTahomaElseInTheBuiltInFont) {
 
 TEST_F(AppButtonTest, HangsAtTheClientAreasCornerWhenTheFrameHasNoCaptionBar) {
     const QRect expected(ExpectedTopLeft(),
-                         QSize(AppButtonWidth(TextWidth(QStringLiteral("Tampileur"))),
-                               NineTenthsRounded(TitleBarHeight())));
+                         QSize(appButtonWidth(TextWidth(QStringLiteral("Tampileur"))),
+                               nineTenthsRounded(TitleBarHeight())));
     EXPECT_EQ(window->geometry(), expected);
     EXPECT_EQ(button->ClientRect().TopLeft(), (TPoint{0, 0}));
     EXPECT_TRUE(window->isWindow());
@@ -221,7 +221,7 @@ TEST_F(AppButtonTest, WidthFollowsTheCaption) {
 TEST_F(AppButtonTest, ShapeFollowsTheStyle) {
     const int w = window->width();
     const int h = window->height();
-    EXPECT_EQ(window->mask(), AppButtonRegion(absVista, w, h));
+    EXPECT_EQ(window->mask(), appButtonRegion(absVista, w, h));
     button->setStyle(absXP);
     EXPECT_EQ(window->mask(), QRegion(0, 0, w, h));
     button->setStyle(absClassic);
@@ -242,12 +242,12 @@ TEST_F(AppButtonTest, IsHotWhileTheMouseIsOver) {
 }
 
 TEST_F(AppButtonTest, PaintsItsStateAndThePaletteOfTheMainWindowsFocus) {
-    const TRGBPArray active = MakeShades(TRGBP::FromColor(2589924));
-    const TRGBPArray inactive = MakeShades(ColorToRGB(clInactiveCaption));
+    const TRGBPArray active = makeShades(TRGBP::fromColor(2589924));
+    const TRGBPArray inactive = makeShades(colorToRgb(clInactiveCaption));
     const int h = window->height();
     const int row = 2;
     const auto shade = [&](const TRGBPArray& shades, TAppButtonState state) {
-        return ToQColor(shades[GradientEntry(row, h, state)]).rgb() & 0xFFFFFF;
+        return toQColor(shades[gradientEntry(row, h, state)]).rgb() & 0xFFFFFF;
     };
     EXPECT_EQ(PixelOf(window, 2, row), shade(active, absNormal));
     MoveOver(window);
@@ -271,8 +271,8 @@ TEST_F(AppButtonTest, RebuildsTheInactivePaletteWhenTheDesktopColoursChange) {
     bench.other.show();
     bench.other.activateWindow();
     ASSERT_TRUE(WaitFor([&] { return bench.other.isActiveWindow(); }));
-    const TRGBPArray inactive = MakeShades({10, 120, 60, 0});
-    const QRgb expected = ToQColor(inactive[GradientEntry(2, window->height(), absNormal)]).rgb();
+    const TRGBPArray inactive = makeShades({10, 120, 60, 0});
+    const QRgb expected = toQColor(inactive[gradientEntry(2, window->height(), absNormal)]).rgb();
     EXPECT_TRUE(WaitFor([&] { return PixelOf(window, 2, 2) == (expected & 0xFFFFFF); }));
     QApplication::setPalette(original);
     bench.other.hide();

@@ -89,7 +89,7 @@ protected:
         // Whatever else the barcodes would start has had its chance to run.
         runEventsFor(200);
         EXPECT_EQ(completions->count(), before + expectedCompletions);
-        EXPECT_FALSE(window->IsValidating());
+        EXPECT_FALSE(window->isValidating());
     }
 
     qsizetype requestsSoFar() const { return service().receivedRequests().size(); }

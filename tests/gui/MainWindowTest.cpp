@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, ShowsTheStoredQuotaAndWaitsForATicket) {
     EXPECT_EQ(gradient()->ColorEnd(), 15921906);
     EXPECT_EQ(label("Label1")->text(),
               QStringLiteral("© %1 Astrelin").arg(QDate::currentDate().year()));
-    EXPECT_FALSE(window->IsValidating());
+    EXPECT_FALSE(window->isValidating());
     // No serial scanner here: the keyboard-style scanners are watched instead.
     EXPECT_FALSE(window->IsDeviceIntercepted());
     EXPECT_NE(window->Interceptor(), nullptr);
@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, IgnoresAQueueEntryWithAnotherId) {
     const qsizetype requestsBefore = requestsSoFar();
     queue->enqueue(TOmniMessage{MSG_BARCODE + 1, freshTicket()});
     runEventsFor(300);
-    EXPECT_FALSE(window->IsValidating());
+    EXPECT_FALSE(window->isValidating());
     EXPECT_FALSE(dialog()->isVisible());
     EXPECT_EQ(requestsSoFar(), requestsBefore);
 }
@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, ABarcodeForAFullQueueIsLostWithAnErrorBox) {
     EXPECT_EQ(boxes.seen().first().text, "Error.");
     EXPECT_EQ(window->MsgReceiver()->barCode(), barcode.barcode());
     ASSERT_TRUE(waitUntil([&] { return queue->count() == 0; }));
-    EXPECT_FALSE(window->IsValidating());
+    EXPECT_FALSE(window->isValidating());
 }
 
 TEST_F(MainWindowTest, AnOutcomeDuringAnotherDoesNotPushTheResetBack) {
@@ -351,7 +351,7 @@ TEST_F(MainWindowTest, TheWindowManagersCloseMinimisesAndADoubleClickOnTheTrayIc
 }
 
 TEST_F(MainWindowTest, OffersTheSameMenuOnTheWindowAndTheTrayIcon) {
-    QMenu* menu = window->PopupMenu();
+    QMenu* menu = window->popupMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(child<QSystemTrayIcon>("TrayIcon1")->contextMenu(), menu);
     EXPECT_EQ(child<QSystemTrayIcon>("TrayIcon1")->toolTip(), "Tampileur");

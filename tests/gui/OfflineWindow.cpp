@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
     if (scenario == QLatin1String("validate")) {
         window.Validate(ticketNumber(1));
-        if (!waitUntil([&] { return !window.IsValidating(); }))
+        if (!waitUntil([&] { return !window.isValidating(); }))
             return 2;
         say(QStringLiteral("outcome ") + outcome->text());
         const QColor text = outcome->palette().color(QPalette::WindowText);
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         say(QStringLiteral("stored ") + QString::number(store.SqlGetQuota()));
     } else if (scenario == QLatin1String("connection-test")) {
         MessageBoxes boxes;
-        window.PopupMenu()
+        window.popupMenu()
             ->findChild<QAction*>(QStringLiteral("esterlaconnexionInternet1"))
             ->trigger();
         for (const SeenBox& box : boxes.seen())

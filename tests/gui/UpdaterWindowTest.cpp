@@ -382,16 +382,16 @@ TEST_F(UpdaterWindowTest, CannotBeClosedByTheUser) {
 // check box the caller presets.
 TEST(InfoForm, ShowsThePageAndReturnsTheChoiceAndTheCheckBox) {
     for (const bool accepts : {true, false}) {
-        TInfoForm form;
+        InfoForm form;
         QTimer::singleShot(0, &form, [&] {
-            EXPECT_TRUE(form.Page->toPlainText().contains(QStringLiteral("Nouvelle version")));
-            EXPECT_TRUE(form.CheckBoxCheckForUpdate->isChecked());
-            form.CheckBoxCheckForUpdate->setChecked(false);
+            EXPECT_TRUE(form.pageView->toPlainText().contains(QStringLiteral("Nouvelle version")));
+            EXPECT_TRUE(form.checkForUpdateBox->isChecked());
+            form.checkForUpdateBox->setChecked(false);
             const auto* buttons = form.findChild<QDialogButtonBox*>();
             buttons->button(accepts ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
         bool checkForUpdate = true;
-        EXPECT_EQ(form.Execute({QStringLiteral("<html><body>"),
+        EXPECT_EQ(form.execute({QStringLiteral("<html><body>"),
                                 QStringLiteral("Nouvelle version 1.0.9</body></html>")},
                                checkForUpdate),
                   accepts);

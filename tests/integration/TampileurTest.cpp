@@ -455,7 +455,7 @@ TEST_F(TampileurTest, CancelledCallsEndAtOnceWithoutAnswerAndLaterOnesAreNotSent
     while (service.receivedRequests().isEmpty())
         std::this_thread::sleep_for(50ms);
     const auto cancelled = std::chrono::steady_clock::now();
-    client->CancelCalls();
+    client->cancelCalls();
     call.join();
 
     // Well before the answer was due.

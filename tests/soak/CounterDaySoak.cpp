@@ -185,10 +185,10 @@ TEST_F(CounterDay, TenThousandTicketsInARow) {
     ASSERT_GE(peer, 0);
     const quint16 port = service->port();
 
-    const QString validated = LookOf(TValidationDisplay::Validated).text;
-    const QString already = LookOf(TValidationDisplay::AlreadyValidated).text;
-    const QString notRecognised = LookOf(TValidationDisplay::NotRecognised).text;
-    const QString checkConnection = LookOf(TValidationDisplay::CheckConnection).text;
+    const QString validated = lookOf(ValidationDisplay::Validated).text;
+    const QString already = lookOf(ValidationDisplay::AlreadyValidated).text;
+    const QString notRecognised = lookOf(ValidationDisplay::NotRecognised).text;
+    const QString checkConnection = lookOf(ValidationDisplay::CheckConnection).text;
     // A service that does not answer shows "Veuillez vérifier votre connexion Internet" on a
     // machine without a connection (run in a network namespace of its own), else nothing.
     const bool connected = hasInternetConnection();
@@ -202,7 +202,7 @@ TEST_F(CounterDay, TenThousandTicketsInARow) {
     // Whether the scan ended with the expected outcome. The reset to the waiting text comes
     // 6 s after the first of a row of outcomes, whatever came since: an outcome shown just
     // before it is gone by the end of its validation, and is counted apart.
-    const QString waiting = WaitingLook().text;
+    const QString waiting = waitingLook().text;
     const auto expectOutcome = [&](const QString& barcode, const QString& outcome, bool matches) {
         if (matches)
             return true;
