@@ -1,4 +1,4 @@
-#include "AppButtonColors.h"
+#include "app/AppButtonColors.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "AppButtonRules.h"
+#include "app/AppButtonRules.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "RunningCopy.h"
+#include "app/RunningCopy.h"
 
-#include "UpdateReadySignal.h"
+#include "common/UpdateReadySignal.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
-#include "TGradient.h"
+#include "app/TGradient.h"
 
-#include "TampileurLook.h"
+#include "app/TampileurLook.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "TampileurLook.h"
+#include "app/TampileurLook.h"
 
-#include "AppButtonColors.h"
+#include "app/AppButtonColors.h"
 
 #include <QFontDatabase>
 

@@ -1,4 +1,4 @@
-#include "WindowCaption.h"
+#include "app/WindowCaption.h"
 
 #include <QGuiApplication>
 #include <QWidget>

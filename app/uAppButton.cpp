@@ -1,7 +1,7 @@
-#include "uAppButton.h"
+#include "app/uAppButton.h"
 
-#include "AppButtonColors.h"
-#include "AppButtonPainter.h"
+#include "app/AppButtonColors.h"
+#include "app/AppButtonPainter.h"
 
 #include <QApplication>
 #include <QCursor>

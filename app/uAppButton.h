@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppButtonRules.h"
+#include "app/AppButtonRules.h"
 
 #include <QFont>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "uFormAboutBox.h"
+#include "app/uFormAboutBox.h"
 
-#include "TampileurLook.h"
-#include "VersionInfo.h"
+#include "app/TampileurLook.h"
+#include "app/VersionInfo.h"
 
 #include <QDate>
 #include <QMouseEvent>

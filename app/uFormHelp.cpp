@@ -1,6 +1,6 @@
-#include "uFormHelp.h"
+#include "app/uFormHelp.h"
 
-#include "TampileurLook.h"
+#include "app/TampileurLook.h"
 
 #include <QCoreApplication>
 #include <QFrame>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CurlTransfer.h"
-#include "InstallationSettings.h"
-#include "ScannerHost.h"
-#include "ValidationServices.h"
-#include "ValidationTask.h"
+#include "capture/ScannerHost.h"
+#include "common/InstallationSettings.h"
+#include "net/CurlTransfer.h"
+#include "validation/workflow/ValidationServices.h"
+#include "validation/workflow/ValidationTask.h"
 
 #include <QPointer>
 #include <QThreadPool>

@@ -1,9 +1,9 @@
 // The main window's popup menu and its five commands.
-#include "ModalWait.h"
-#include "uFormAboutBox.h"
-#include "uFormHelp.h"
-#include "uFormMain.h"
-#include "uUtils.h"
+#include "app/ModalWait.h"
+#include "app/uFormAboutBox.h"
+#include "app/uFormHelp.h"
+#include "app/uFormMain.h"
+#include "validation/uUtils.h"
 
 #include <QCoreApplication>
 #include <QMenu>

@@ -1,16 +1,16 @@
 // The validation workflow of the main window: starting a validation, its displays and its
 // completion step, the reset timer, the quota refresh and the barcode queue's handler.
-#include "ExceptionLog.h"
-#include "ModalWait.h"
-#include "OmniMessageQueue.h"
-#include "ProgressDialog.h"
-#include "TGradient.h"
-#include "TampileurLook.h"
-#include "ValidationDisplay.h"
-#include "ftRawInputInterceptor.h"
-#include "uFormMain.h"
-#include "uTampileurMsg.h"
-#include "uUtils.h"
+#include "app/ModalWait.h"
+#include "app/TGradient.h"
+#include "app/TampileurLook.h"
+#include "app/uFormMain.h"
+#include "capture/OmniMessageQueue.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "capture/uTampileurMsg.h"
+#include "common/ExceptionLog.h"
+#include "validation/ProgressDialog.h"
+#include "validation/uUtils.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 #include <QFutureWatcher>
 #include <QLabel>

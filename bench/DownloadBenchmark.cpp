@@ -4,9 +4,9 @@
 // one run, against the stand-in update server on port 443. The program puts itself in a network
 // namespace of its own first (it needs root), so that port is free and nobody else's.
 
-#include "MinisignKeys.h"
-#include "UpdateServer.h"
-#include "uWebUpdate.h"
+#include "tests/support/MinisignKeys.h"
+#include "tests/support/UpdateServer.h"
+#include "updater/engine/uWebUpdate.h"
 
 #include <QCoreApplication>
 #include <QFile>

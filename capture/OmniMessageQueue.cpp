@@ -1,4 +1,4 @@
-#include "OmniMessageQueue.h"
+#include "capture/OmniMessageQueue.h"
 
 TOmniMessageQueue::TOmniMessageQueue(int capacity, QObject* parent)
     : QObject(parent)

@@ -1,11 +1,11 @@
-#include "ScannerSelection.h"
+#include "capture/ScannerSelection.h"
 
-#include "ComPortLookup.h"
-#include "ExceptionLog.h"
-#include "Log.h"
-#include "ScannerCatalogue.h"
-#include "SerialScanner.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/ScannerCatalogue.h"
+#include "capture/SerialScanner.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "common/ExceptionLog.h"
+#include "common/Log.h"
+#include "platform/devices/ComPortLookup.h"
 
 ScannerSelection::ScannerSelection(QObject* mainWindow, ScannerHost& host, ILogWriter& log,
                                    Devices devices)

@@ -1,10 +1,10 @@
-#include "SerialScanner.h"
+#include "capture/SerialScanner.h"
 
-#include "BarcodeEvents.h"
-#include "ExceptionLog.h"
-#include "Log.h"
-#include "ScannerHost.h"
-#include "SerialBarcode.h"
+#include "capture/BarcodeEvents.h"
+#include "capture/ScannerHost.h"
+#include "capture/SerialBarcode.h"
+#include "common/ExceptionLog.h"
+#include "common/Log.h"
 
 namespace {
 

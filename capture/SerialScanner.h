@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialScanFramer.h"
+#include "capture/SerialScanFramer.h"
 
 #include <QByteArray>
 #include <QObject>

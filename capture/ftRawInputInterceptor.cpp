@@ -1,9 +1,9 @@
-#include "ftRawInputInterceptor.h"
+#include "capture/ftRawInputInterceptor.h"
 
-#include "ExceptionLog.h"
-#include "KeyboardBackend.h"
-#include "Log.h"
-#include "RawInputNames.h"
+#include "capture/RawInputNames.h"
+#include "common/ExceptionLog.h"
+#include "common/Log.h"
+#include "platform/devices/KeyboardBackend.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BarcodeAssembly.h"
-#include "BarcodeEvents.h"
-#include "KeyEvent.h"
+#include "capture/BarcodeAssembly.h"
+#include "capture/BarcodeEvents.h"
+#include "platform/devices/KeyEvent.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "uTampileurMsg.h"
+#include "capture/uTampileurMsg.h"
 
-#include "BarcodeEvents.h"
-#include "OmniMessageQueue.h"
-#include "UpdateReadySignal.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/BarcodeEvents.h"
+#include "capture/OmniMessageQueue.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "common/UpdateReadySignal.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
-#include "VersionFile.h"
+#include "common/VersionFile.h"
 
-#include "AtomicFile.h"
-#include "RegularFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <QRegularExpression>
 

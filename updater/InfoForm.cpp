@@ -1,4 +1,4 @@
-#include "InfoForm.h"
+#include "updater/InfoForm.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uWebUpdate.h"
+#include "updater/engine/uWebUpdate.h"
 
 #include <QDialog>
 

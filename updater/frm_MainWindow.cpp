@@ -1,11 +1,11 @@
-#include "frm_MainWindow.h"
+#include "updater/frm_MainWindow.h"
 
-#include "ApplicationFolders.h"
-#include "GuardedApplication.h"
-#include "SignatureError.h"
-#include "UpdateReadyBroadcast.h"
-#include "VersionFile.h"
-#include "uUtils.h"
+#include "common/ApplicationFolders.h"
+#include "common/VersionFile.h"
+#include "updater/UpdateReadyBroadcast.h"
+#include "updater/signature/SignatureError.h"
+#include "validation/GuardedApplication.h"
+#include "validation/uUtils.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

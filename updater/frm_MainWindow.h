@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InfoForm.h"
-#include "InstallationSettings.h"
-#include "uWebUpdate.h"
+#include "common/InstallationSettings.h"
+#include "updater/InfoForm.h"
+#include "updater/engine/uWebUpdate.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "MessageForm.h"
+#include "validation/MessageForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ProgressDialog.h"
+#include "validation/ProgressDialog.h"
 
 #include <QLabel>
 #include <QProgressBar>

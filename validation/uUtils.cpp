@@ -1,8 +1,8 @@
-#include "uUtils.h"
+#include "validation/uUtils.h"
 
-#include "InternetConnection.h"
-#include "MessageForm.h"
-#include "UrlProbe.h"
+#include "net/UrlProbe.h"
+#include "platform/InternetConnection.h"
+#include "validation/MessageForm.h"
 
 #include <QCoreApplication>
 #include <QThread>

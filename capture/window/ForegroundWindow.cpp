@@ -1,4 +1,4 @@
-#include "ForegroundWindow.h"
+#include "capture/window/ForegroundWindow.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HeldKeys.h"
+#include "platform/devices/HeldKeys.h"
 
 #include <QtGlobal>
 #include <functional>

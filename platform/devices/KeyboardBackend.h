@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyEvent.h"
-#include "KeyTranslator.h"
-#include "KeyboardDevice.h"
+#include "platform/devices/KeyEvent.h"
+#include "platform/devices/KeyTranslator.h"
+#include "platform/devices/KeyboardDevice.h"
 
 #include <QObject>
 #include <QStringList>

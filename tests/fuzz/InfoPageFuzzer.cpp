@@ -2,7 +2,7 @@
 // is the installed version, the rest the page's bytes. Reading a page and comparing versions
 // never fail, whatever the page holds.
 
-#include "UpdateRules.h"
+#include "updater/engine/UpdateRules.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The button over a real window manager's frame: run on X with Openbox
 // (with_window_manager.sh), where the main window gets a caption bar.
-#include "AppButtonRules.h"
-#include "uAppButton.h"
+#include "app/AppButtonRules.h"
+#include "app/uAppButton.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

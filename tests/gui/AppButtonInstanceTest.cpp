@@ -1,4 +1,4 @@
-#include "uAppButton.h"
+#include "app/uAppButton.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "AppButtonPainter.h"
+#include "app/AppButtonPainter.h"
 
-#include "AppButtonColors.h"
+#include "app/AppButtonColors.h"
 
 #include <QGuiApplication>
 #include <QImage>

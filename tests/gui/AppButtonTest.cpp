@@ -1,6 +1,6 @@
-#include "AppButtonColors.h"
-#include "AppButtonPainter.h"
-#include "uAppButton.h"
+#include "app/AppButtonColors.h"
+#include "app/AppButtonPainter.h"
+#include "app/uAppButton.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The button where the program cannot place its own windows: run as a Wayland client
 // (with_wayland_compositor.sh).
-#include "AppButtonColors.h"
-#include "AppButtonPainter.h"
-#include "AppButtonRules.h"
-#include "uAppButton.h"
+#include "app/AppButtonColors.h"
+#include "app/AppButtonPainter.h"
+#include "app/AppButtonRules.h"
+#include "app/uAppButton.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

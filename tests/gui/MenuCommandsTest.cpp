@@ -1,8 +1,8 @@
-#include "ExceptionLog.h"
-#include "Log.h"
-#include "MainWindowFixture.h"
-#include "uFormAboutBox.h"
-#include "uFormHelp.h"
+#include "app/uFormAboutBox.h"
+#include "app/uFormHelp.h"
+#include "common/ExceptionLog.h"
+#include "common/Log.h"
+#include "tests/gui/MainWindowFixture.h"
 
 #include <QDir>
 #include <QMenu>

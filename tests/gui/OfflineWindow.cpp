@@ -3,13 +3,13 @@
 // prints what the window showed, one fact a line. With a fault named after the scenario, the
 // window talks to the stand-in service on loopback, which answers so.
 //   offline_window validate | refresh | connection-test [reset | huge | nested]
-#include "OperatorService.h"
-#include "TGradient.h"
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "WindowTesting.h"
-#include "uDBMain.h"
-#include "uFormMain.h"
+#include "app/TGradient.h"
+#include "app/uFormMain.h"
+#include "tests/gui/WindowTesting.h"
+#include "tests/support/OperatorService.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "validation/store/uDBMain.h"
 
 #include <QApplication>
 #include <QLabel>

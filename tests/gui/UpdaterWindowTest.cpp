@@ -1,8 +1,8 @@
-#include "ApplicationFolders.h"
-#include "MinisignKeys.h"
-#include "UpdateReadyObserver.h"
-#include "UpdateServer.h"
-#include "frm_MainWindow.h"
+#include "common/ApplicationFolders.h"
+#include "tests/support/MinisignKeys.h"
+#include "tests/support/UpdateReadyObserver.h"
+#include "tests/support/UpdateServer.h"
+#include "updater/frm_MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

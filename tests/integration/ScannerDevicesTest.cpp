@@ -1,11 +1,11 @@
-#include "CaptureTestSupport.h"
-#include "FakeDevices.h"
-#include "ScannerCatalogue.h"
-#include "ScannerHost.h"
-#include "ScannerSelection.h"
-#include "SerialScanner.h"
-#include "UdevKeyboardBackend.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/ScannerCatalogue.h"
+#include "capture/ScannerHost.h"
+#include "capture/ScannerSelection.h"
+#include "capture/SerialScanner.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "platform/linux/devices/UdevKeyboardBackend.h"
+#include "tests/support/CaptureTestSupport.h"
+#include "tests/support/FakeDevices.h"
 
 #include <QRegularExpression>
 #include <QThread>

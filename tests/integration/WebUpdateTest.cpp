@@ -1,9 +1,9 @@
-#include "EnvironmentScope.h"
-#include "LocalProxy.h"
-#include "MinisignKeys.h"
-#include "SilentListener.h"
-#include "UpdateServer.h"
-#include "uWebUpdate.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/support/LocalProxy.h"
+#include "tests/support/MinisignKeys.h"
+#include "tests/support/SilentListener.h"
+#include "tests/support/UpdateServer.h"
+#include "updater/engine/uWebUpdate.h"
 
 #include <QDir>
 #include <QFile>

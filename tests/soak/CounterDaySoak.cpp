@@ -8,18 +8,18 @@
 // Not part of the test run (it takes a while); see the README's testing section:
 //   tests/support/private-session build-soak/tests/soak/counter_day_soak
 // Prints its figures and exits non-zero when a check fails.
-#include "DrivenValidator.h"
-#include "FakeDevices.h"
-#include "InternetConnection.h"
-#include "OperatorService.h"
-#include "SerialScanner.h"
-#include "SessionBus.h"
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "TicketFormat.h"
-#include "UpdateReadySignal.h"
-#include "ValidationDisplay.h"
-#include "uDBMain.h"
+#include "capture/SerialScanner.h"
+#include "common/UpdateReadySignal.h"
+#include "platform/InternetConnection.h"
+#include "tests/support/FakeDevices.h"
+#include "tests/support/OperatorService.h"
+#include "tests/support/SessionBus.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "tests/system/DrivenValidator.h"
+#include "validation/store/uDBMain.h"
+#include "validation/workflow/TicketFormat.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 // (an event filter that routes raw input to the interceptor and keeps the posted barcodes),
 // keyboards made up for the interceptor and the key events of a scan.
 
-#include "BarcodeEvents.h"
-#include "KeyboardBackend.h"
-#include "KeyboardLayout.h"
-#include "Log.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/BarcodeEvents.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "common/Log.h"
+#include "platform/devices/KeyboardBackend.h"
+#include "platform/linux/devices/KeyboardLayout.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -3,13 +3,13 @@
 // as its argument it ends after that many barcodes. For trying scanners by hand and under
 // umockdev-run.
 
-#include "BarcodeEvents.h"
-#include "ExceptionLog.h"
-#include "ForegroundWindow.h"
-#include "Log.h"
-#include "ScannerHost.h"
-#include "ScannerSelection.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/BarcodeEvents.h"
+#include "capture/ScannerHost.h"
+#include "capture/ScannerSelection.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "capture/window/ForegroundWindow.h"
+#include "common/ExceptionLog.h"
+#include "common/Log.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "AppButtonRules.h"
+#include "app/AppButtonRules.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

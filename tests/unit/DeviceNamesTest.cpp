@@ -1,7 +1,7 @@
-#include "KeyEvent.h"
-#include "KeyboardLayout.h"
-#include "KeymapConfiguration.h"
-#include "UsbDeviceNames.h"
+#include "platform/devices/KeyEvent.h"
+#include "platform/linux/devices/KeyboardLayout.h"
+#include "platform/linux/devices/KeymapConfiguration.h"
+#include "platform/linux/devices/UsbDeviceNames.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

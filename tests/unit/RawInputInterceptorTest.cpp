@@ -1,7 +1,7 @@
-#include "CaptureTestSupport.h"
-#include "RawInputNames.h"
-#include "ScannerCatalogue.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/RawInputNames.h"
+#include "capture/ScannerCatalogue.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "tests/support/CaptureTestSupport.h"
 
 #include <QKeyEvent>
 #include <gtest/gtest.h>

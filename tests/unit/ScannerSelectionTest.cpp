@@ -1,10 +1,10 @@
-#include "ScannerSelection.h"
+#include "capture/ScannerSelection.h"
 
-#include "CaptureTestSupport.h"
-#include "ComPortLookup.h"
-#include "ScannerCatalogue.h"
-#include "ScannerHost.h"
-#include "SerialScanner.h"
+#include "capture/ScannerCatalogue.h"
+#include "capture/ScannerHost.h"
+#include "capture/SerialScanner.h"
+#include "platform/devices/ComPortLookup.h"
+#include "tests/support/CaptureTestSupport.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "UpdateRules.h"
+#include "updater/engine/UpdateRules.h"
 
 #include <gtest/gtest.h>
 

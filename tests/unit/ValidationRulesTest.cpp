@@ -1,7 +1,7 @@
-#include "ServiceAnswer.h"
-#include "TicketFormat.h"
-#include "ValidationAnswer.h"
-#include "ValidationDisplay.h"
+#include "validation/service/ServiceAnswer.h"
+#include "validation/workflow/TicketFormat.h"
+#include "validation/workflow/ValidationAnswer.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "uWebUpdate.h"
+#include "updater/engine/uWebUpdate.h"
 
-#include "MinisignSignature.h"
-#include "SignatureCheck.h"
-#include "SignatureError.h"
+#include "updater/signature/MinisignSignature.h"
+#include "updater/signature/SignatureCheck.h"
+#include "updater/signature/SignatureError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CurlTransfer.h"
-#include "FileDigest.h"
-#include "MinisignKey.h"
-#include "UpdateRules.h"
+#include "net/CurlTransfer.h"
+#include "updater/engine/UpdateRules.h"
+#include "updater/signature/FileDigest.h"
+#include "updater/signature/MinisignKey.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "uTampileur.h"
+#include "validation/service/uTampileur.h"
 
-#include "ServiceAnswer.h"
-#include "uDBMain.h"
+#include "validation/service/ServiceAnswer.h"
+#include "validation/store/uDBMain.h"
 
 #include <exception>
 

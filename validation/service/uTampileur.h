@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CurlTransfer.h"
-#include "ServiceEndpoint.h"
-#include "ServiceRequest.h"
+#include "net/CurlTransfer.h"
+#include "validation/service/ServiceEndpoint.h"
+#include "validation/service/ServiceRequest.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "ValidationAnswer.h"
+#include "validation/workflow/ValidationAnswer.h"
 
-#include "ServiceAnswer.h"
+#include "validation/service/ServiceAnswer.h"
 
 #include <nlohmann/json.hpp>
 

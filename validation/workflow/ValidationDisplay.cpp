@@ -1,4 +1,4 @@
-#include "ValidationDisplay.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "ValidationServices.h"
+#include "validation/workflow/ValidationServices.h"
 
-#include "uDBMain.h"
-#include "uTampileur.h"
+#include "validation/service/uTampileur.h"
+#include "validation/store/uDBMain.h"
 
 MissingClientError::MissingClientError()
     : std::runtime_error("Les identifiants du service de validation n'ont pas pu être lus dans la "

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServiceEndpoint.h"
+#include "validation/service/ServiceEndpoint.h"
 
 #include <QString>
 #include <atomic>

@@ -1,8 +1,8 @@
-#include "ValidationTask.h"
+#include "validation/workflow/ValidationTask.h"
 
-#include "TicketFormat.h"
-#include "ValidationAnswer.h"
-#include "ValidationServices.h"
+#include "validation/workflow/TicketFormat.h"
+#include "validation/workflow/ValidationAnswer.h"
+#include "validation/workflow/ValidationServices.h"
 
 namespace {
 

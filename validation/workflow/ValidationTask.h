@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValidationDisplay.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 #include <QString>
 #include <exception>

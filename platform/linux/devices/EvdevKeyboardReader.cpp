@@ -1,4 +1,4 @@
-#include "EvdevKeyboardReader.h"
+#include "platform/linux/devices/EvdevKeyboardReader.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyEvent.h"
+#include "platform/devices/KeyEvent.h"
 
 #include <QObject>
 #include <QString>

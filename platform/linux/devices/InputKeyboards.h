@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyboardDevice.h"
+#include "platform/devices/KeyboardDevice.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "KeyEvent.h"
+#include "platform/devices/KeyEvent.h"
 
 #include <linux/input-event-codes.h>
 

@@ -1,6 +1,6 @@
-#include "UdevKeyboardBackend.h"
+#include "platform/linux/devices/UdevKeyboardBackend.h"
 
-#include "InputKeyboards.h"
+#include "platform/linux/devices/InputKeyboards.h"
 
 std::unique_ptr<KeyboardBackend> KeyboardBackend::system() {
     return std::make_unique<UdevKeyboardBackend>();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EvdevKeyboardReader.h"
-#include "KeyboardBackend.h"
-#include "KeyboardLayout.h"
+#include "platform/devices/KeyboardBackend.h"
+#include "platform/linux/devices/EvdevKeyboardReader.h"
+#include "platform/linux/devices/KeyboardLayout.h"
 
 #include <memory>
 
