@@ -26,6 +26,10 @@ if(NOT TAMPILEUR_WINDOWS_SDK)
     else()
         set(sdk "$ENV{HOME}/.cache/tampileur/windows-sdk")
     endif()
+    if(NOT EXISTS "${sdk}")
+        message(FATAL_ERROR "No Windows libraries at ${sdk}: build them with scripts/windows-sdk, "
+                            "or name their folder with TAMPILEUR_WINDOWS_SDK")
+    endif()
     # The link's target, so that a later build of the libraries does not change this build folder's.
     file(REAL_PATH "${sdk}" sdk)
     set(TAMPILEUR_WINDOWS_SDK "${sdk}" CACHE PATH "Windows libraries built by scripts/windows-sdk")
