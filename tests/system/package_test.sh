@@ -28,6 +28,7 @@ program=opt/astrelin/tampileur
 expected=(
     "$program/tampileur" "$program/updater" "$program/update.sh" "$program/assets/htdocs/help.htm"
     usr/bin/tampileur-store usr/sbin/tampileur-install-update
+    usr/share/man/man1/tampileur-store.1.gz usr/share/man/man8/tampileur-install-update.8.gz
     lib/systemd/system/tampileur-install-update.path
     lib/systemd/system/tampileur-install-update.service
     usr/share/applications/tampileur.desktop etc/xdg/autostart/tampileur.desktop
