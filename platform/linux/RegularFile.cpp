@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/linux/Descriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,23 +44,6 @@ QString systemReason(int systemError) {
         fail(path, Failure::ReadFailed, systemReason(systemError));
     }
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int handle)
-        : handle_(handle) {}
-    ~Descriptor() {
-        if (handle_ >= 0)
-            ::close(handle_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return handle_; }
-
-private:
-    int handle_;
-};
 
 } // namespace
 
