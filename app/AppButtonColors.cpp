@@ -1,4 +1,4 @@
-#include "AppButtonColors.h"
+#include "app/AppButtonColors.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -49,30 +49,30 @@ constexpr std::array<std::optional<PaletteEntry>, 31> kSystemColors{{
     PaletteEntry{QPalette::Active, QPalette::Window},            // menu bar
 }};
 
-TRGBP FromQColor(const QColor& color) {
+TRGBP fromQColor(const QColor& color) {
     return {static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
             static_cast<std::uint8_t>(color.blue()), 0};
 }
 
 } // namespace
 
-TRGBP ColorToRGB(std::int32_t color) {
-    if (!IsSystemColor(color)) {
-        TRGBP plain = TRGBP::FromColor(static_cast<std::uint32_t>(color));
+TRGBP colorToRgb(std::int32_t color) {
+    if (!isSystemColor(color)) {
+        TRGBP plain = TRGBP::fromColor(static_cast<std::uint32_t>(color));
         plain.Palette = 0;
         return plain;
     }
-    const auto index = static_cast<std::size_t>(SystemColorIndex(color));
+    const auto index = static_cast<std::size_t>(systemColorIndex(color));
     if (index >= kSystemColors.size() || !kSystemColors[index])
         return {};
     const PaletteEntry& entry = *kSystemColors[index];
-    return FromQColor(QGuiApplication::palette().color(entry.group, entry.role));
+    return fromQColor(QGuiApplication::palette().color(entry.group, entry.role));
 }
 
-QColor ToQColor(TRGBP color) {
+QColor toQColor(TRGBP color) {
     return QColor(color.R, color.G, color.B);
 }
 
-QColor ToQColor(std::int32_t color) {
-    return ToQColor(ColorToRGB(color));
+QColor toQColor(std::int32_t color) {
+    return toQColor(colorToRgb(color));
 }

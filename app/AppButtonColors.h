@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppButtonRules.h"
+#include "app/AppButtonRules.h"
 
 #include <QColor>
 #include <cstdint>
@@ -15,7 +15,7 @@ inline constexpr std::int32_t clBtnHighlight = static_cast<std::int32_t>(0xFF000
 
 // The colour as plain red, green and blue (palette byte 0). A system colour is looked up in
 // the application's palette; an index the desktop does not know gives black.
-TRGBP ColorToRGB(std::int32_t color);
+TRGBP colorToRgb(std::int32_t color);
 
-QColor ToQColor(TRGBP color);
-QColor ToQColor(std::int32_t color);
+QColor toQColor(TRGBP color);
+QColor toQColor(std::int32_t color);

@@ -1,23 +1,23 @@
-#include "AppButtonRules.h"
+#include "app/AppButtonRules.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-std::uint8_t ClampedChannel(int value) {
+std::uint8_t clampedChannel(int value) {
     return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
 // Integer division rounding down, also for negative numerators.
-int FloorDiv(int numerator, int denominator) {
+int floorDiv(int numerator, int denominator) {
     const int quotient = numerator / denominator;
     return (numerator % denominator < 0) ? quotient - 1 : quotient;
 }
 
 } // namespace
 
-TRGBP TRGBP::FromColor(std::uint32_t color) {
+TRGBP TRGBP::fromColor(std::uint32_t color) {
     return {static_cast<std::uint8_t>(color & 0xFF), static_cast<std::uint8_t>((color >> 8) & 0xFF),
             static_cast<std::uint8_t>((color >> 16) & 0xFF),
             static_cast<std::uint8_t>((color >> 24) & 0xFF)};
@@ -28,19 +28,19 @@ std::uint32_t TRGBP::Color() const {
            (std::uint32_t{Palette} << 24);
 }
 
-TRGBPArray MakeShades(TRGBP base) {
+TRGBPArray makeShades(TRGBP base) {
     TRGBPArray shades;
-    for (int i = TRGBPArray::Low; i <= TRGBPArray::High; ++i)
-        shades[i] = {ClampedChannel(base.R + 2 * i), ClampedChannel(base.G + 2 * i),
-                     ClampedChannel(base.B + 2 * i), 0};
+    for (int i = TRGBPArray::kLow; i <= TRGBPArray::kHigh; ++i)
+        shades[i] = {clampedChannel(base.R + 2 * i), clampedChannel(base.G + 2 * i),
+                     clampedChannel(base.B + 2 * i), 0};
     return shades;
 }
 
-TAppButtonStyle EffectiveStyle(TAppButtonStyle asked, TAppButtonStyle detected) {
+TAppButtonStyle effectiveStyle(TAppButtonStyle asked, TAppButtonStyle detected) {
     return asked == absAuto ? detected : asked;
 }
 
-TButtonAnchor AnchorOf(const TRect& outer, const TRect& client, int fallbackCaption) {
+ButtonAnchor anchorOf(const TRect& outer, const TRect& client, int fallbackCaption) {
     const int left = client.Left - outer.Left;
     const int top = client.Top - outer.Top;
     const int bottom = outer.Bottom - client.Bottom;
@@ -49,24 +49,24 @@ TButtonAnchor AnchorOf(const TRect& outer, const TRect& client, int fallbackCapt
     return {client.TopLeft(), {0, 0, fallbackCaption}, true};
 }
 
-int NineTenthsRounded(int value) {
+int nineTenthsRounded(int value) {
     const int tenths = 9 * value;
-    int rounded = FloorDiv(tenths, 10);
+    int rounded = floorDiv(tenths, 10);
     const int remainder = tenths - 10 * rounded;
     if (remainder > 5 || (remainder == 5 && rounded % 2 != 0))
         ++rounded;
     return rounded;
 }
 
-int AppButtonWidth(int textWidth) {
+int appButtonWidth(int textWidth) {
     return std::max(textWidth + 24, 75);
 }
 
-TRect AppButtonRect(TAppButtonStyle detected, const TFrameMetrics& metrics, int textWidth,
+TRect appButtonRect(TAppButtonStyle detected, const FrameMetrics& metrics, int textWidth,
                     bool maximised, int screenTopOffset) {
     TRect rect;
     rect.Left = metrics.fx;
-    rect.Right = metrics.fx + AppButtonWidth(textWidth);
+    rect.Right = metrics.fx + appButtonWidth(textWidth);
     if (detected == absClassic) {
         // Inside the caption bar, like the caption's own buttons.
         rect.Top = metrics.fy;
@@ -76,21 +76,21 @@ TRect AppButtonRect(TAppButtonStyle detected, const TFrameMetrics& metrics, int 
         // screen's top and loses the border's height.
         rect.Top = maximised ? std::abs(screenTopOffset) : 0;
         rect.Bottom =
-            rect.Top + NineTenthsRounded(metrics.c + metrics.fy) - (maximised ? metrics.fy : 0);
+            rect.Top + nineTenthsRounded(metrics.c + metrics.fy) - (maximised ? metrics.fy : 0);
     }
     // A frame too thin for a button gives an empty one rather than a negative height.
     rect.Bottom = std::max(rect.Bottom, rect.Top);
     return rect;
 }
 
-int GradientEntry(int y, int h, TAppButtonState state) {
+int gradientEntry(int y, int h, TAppButtonState state) {
     const int span = state == absHot ? 50 - 50 / 3 : 50;
     // A button one pixel high has a single row, the top one.
     const int k = (y * span) / std::max(h - 1, 1) - 25;
     return state == absDown ? k : -k;
 }
 
-std::array<TPoint, 10> VistaRegionPoints(int w, int h) {
+std::array<TPoint, 10> vistaRegionPoints(int w, int h) {
     return {{{0, 0},
              {w, 0},
              {w, h - 5},
@@ -103,22 +103,22 @@ std::array<TPoint, 10> VistaRegionPoints(int w, int h) {
              {0, h - 4}}};
 }
 
-std::array<TLine, 4> VistaCornerStrokes(int w, int h) {
+std::array<Line, 4> vistaCornerStrokes(int w, int h) {
     return {{{{1, h - 4}, {1, h - 1}},
              {{2, h - 2}, {4, h - 2}},
              {{w - 4, h - 2}, {w - 1, h - 2}},
              {{w - 2, h - 3}, {w - 2, h - 5}}}};
 }
 
-TPoint CaptionOrigin(int w, int h, int textWidth, int textHeight, TAppButtonState state) {
+TPoint captionOrigin(int w, int h, int textWidth, int textHeight, TAppButtonState state) {
     const int shift = state == absDown ? 1 : 0;
     return {(w - textWidth) / 2 + shift, (h - textHeight) / 2 + shift};
 }
 
-bool IsSystemColor(std::int32_t color) {
+bool isSystemColor(std::int32_t color) {
     return color < 0;
 }
 
-int SystemColorIndex(std::int32_t color) {
+int systemColorIndex(std::int32_t color) {
     return color & 0xFF;
 }

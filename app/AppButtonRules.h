@@ -30,10 +30,10 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-struct TLine {
-    TPoint From;
-    TPoint To;
-    friend bool operator==(const TLine&, const TLine&) = default;
+struct Line {
+    TPoint from;
+    TPoint to;
+    friend bool operator==(const Line&, const Line&) = default;
 };
 
 // A colour as the platform lays it out in 32 bits: red in the low byte, then green, then blue,
@@ -44,7 +44,7 @@ struct TRGBP {
     std::uint8_t B = 0;
     std::uint8_t Palette = 0;
 
-    static TRGBP FromColor(std::uint32_t color);
+    static TRGBP fromColor(std::uint32_t color);
     std::uint32_t Color() const;
     friend bool operator==(const TRGBP&, const TRGBP&) = default;
 };
@@ -52,74 +52,74 @@ struct TRGBP {
 // Shades of one colour, indexed from -25 (darkest) to +25 (lightest); entry 0 is the colour.
 class TRGBPArray {
 public:
-    static constexpr int Low = -25;
-    static constexpr int High = 25;
+    static constexpr int kLow = -25;
+    static constexpr int kHigh = 25;
 
-    TRGBP& operator[](int index) { return entries_.at(index - Low); }
-    const TRGBP& operator[](int index) const { return entries_.at(index - Low); }
+    TRGBP& operator[](int index) { return entries_.at(index - kLow); }
+    const TRGBP& operator[](int index) const { return entries_.at(index - kLow); }
 
 private:
-    std::array<TRGBP, High - Low + 1> entries_{};
+    std::array<TRGBP, kHigh - kLow + 1> entries_{};
 };
 
 // Entry i is `base` with 2 * i added to red, green and blue, each clamped to 0..255, palette
 // byte 0.
-TRGBPArray MakeShades(TRGBP base);
+TRGBPArray makeShades(TRGBP base);
 
 // The style that paints the button: the one asked for, or the detected one for absAuto.
-TAppButtonStyle EffectiveStyle(TAppButtonStyle asked, TAppButtonStyle detected);
+TAppButtonStyle effectiveStyle(TAppButtonStyle asked, TAppButtonStyle detected);
 
 // What the button's rectangle is measured against: fx and fy, the width and height of the main
 // window's frame border, and c, the height of its caption bar.
-struct TFrameMetrics {
+struct FrameMetrics {
     int fx = 0;
     int fy = 0;
     int c = 0;
-    friend bool operator==(const TFrameMetrics&, const TFrameMetrics&) = default;
+    friend bool operator==(const FrameMetrics&, const FrameMetrics&) = default;
 };
 
 // Where the button hangs: the point its rectangle is relative to (screen coordinates), the
 // frame it is measured against, and whether that point is the client area's corner rather
 // than the frame's.
-struct TButtonAnchor {
-    TPoint Origin;
-    TFrameMetrics Metrics;
-    bool InClientArea = false;
-    friend bool operator==(const TButtonAnchor&, const TButtonAnchor&) = default;
+struct ButtonAnchor {
+    TPoint origin;
+    FrameMetrics metrics;
+    bool inClientArea = false;
+    friend bool operator==(const ButtonAnchor&, const ButtonAnchor&) = default;
 };
 
 // The anchor for a main window with the given outer rectangle (frame included) and client
 // rectangle, both in screen coordinates. A frame with a caption bar (its top thicker than its
 // bottom) anchors the button at the frame's top-left corner; without one the button sits at the
 // client area's top-left corner and takes `fallbackCaption` as the caption height.
-TButtonAnchor AnchorOf(const TRect& outer, const TRect& client, int fallbackCaption);
+ButtonAnchor anchorOf(const TRect& outer, const TRect& client, int fallbackCaption);
 
 // 0.9 * value, to the nearest integer, halves to even.
-int NineTenthsRounded(int value);
+int nineTenthsRounded(int value);
 
 // The caption's text width plus 24, at least 75.
-int AppButtonWidth(int textWidth);
+int appButtonWidth(int textWidth);
 
 // The button's rectangle relative to the anchor. `detected` is the style detected from the
 // system. When `maximised`, `screenTopOffset` is the distance from the anchor to the top of the
 // screen area the window fills (its sign ignored), and the button starts at that top.
-TRect AppButtonRect(TAppButtonStyle detected, const TFrameMetrics& metrics, int textWidth,
+TRect appButtonRect(TAppButtonStyle detected, const FrameMetrics& metrics, int textWidth,
                     bool maximised, int screenTopOffset);
 
 // The palette entry of gradient row y of a themed button h pixels high: from +25 at the top to
 // -25 at the bottom when normal, to -9 when hot, and the other way round when down.
-int GradientEntry(int y, int h, TAppButtonState state);
+int gradientEntry(int y, int h, TAppButtonState state);
 
 // The outline of a Vista-style button w by h, ten points to be filled by the winding rule.
-std::array<TPoint, 10> VistaRegionPoints(int w, int h);
+std::array<TPoint, 10> vistaRegionPoints(int w, int h);
 
 // The strokes that round off a Vista-style button's bottom corners.
-std::array<TLine, 4> VistaCornerStrokes(int w, int h);
+std::array<Line, 4> vistaCornerStrokes(int w, int h);
 
 // The caption's top-left corner: centred, one pixel right and down when the button is down.
-TPoint CaptionOrigin(int w, int h, int textWidth, int textHeight, TAppButtonState state);
+TPoint captionOrigin(int w, int h, int textWidth, int textHeight, TAppButtonState state);
 
 // Colour values: a negative one names a system colour by the index in its low byte (the
 // desktop's button shadow is 0xFF000010); any other carries red, green and blue itself.
-bool IsSystemColor(std::int32_t color);
-int SystemColorIndex(std::int32_t color);
+bool isSystemColor(std::int32_t color);
+int systemColorIndex(std::int32_t color);

@@ -1,4 +1,4 @@
-#include "ModalWait.h"
+#include "app/ModalWait.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>

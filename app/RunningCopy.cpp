@@ -1,6 +1,6 @@
-#include "RunningCopy.h"
+#include "app/RunningCopy.h"
 
-#include "UpdateReadySignal.h"
+#include "common/UpdateReadySignal.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -19,9 +19,9 @@ constexpr int kAnswerTimeoutMs = 3000;
 
 } // namespace
 
-TRunningCopy::TRunningCopy(std::function<void()> bringToFront, QObject* parent)
+RunningCopy::RunningCopy(std::function<void()> bringToFront, QObject* parent)
     : QObject(parent)
-    , FBringToFront(std::move(bringToFront)) {
+    , bringToFront_(std::move(bringToFront)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
@@ -30,18 +30,18 @@ TRunningCopy::TRunningCopy(std::function<void()> bringToFront, QObject* parent)
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> registered =
         bus.interface()->registerService(kService, QDBusConnectionInterface::DontQueueService,
                                          QDBusConnectionInterface::DontAllowReplacement);
-    FOwnsName =
+    ownsName_ =
         registered.isValid() && registered.value() == QDBusConnectionInterface::ServiceRegistered;
 }
 
-TRunningCopy::~TRunningCopy() {
+RunningCopy::~RunningCopy() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (FOwnsName)
+    if (ownsName_)
         bus.interface()->unregisterService(kService);
     bus.unregisterObject(kPath);
 }
 
-bool TRunningCopy::AskToComeToFront() {
+bool RunningCopy::askToComeToFront() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
@@ -51,7 +51,7 @@ bool TRunningCopy::AskToComeToFront() {
     return bus.call(call, QDBus::Block, kAnswerTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
-void TRunningCopy::BringToFront() {
+void RunningCopy::BringToFront() {
     if (calledFromDBus()) {
         const QDBusReply<uint> caller = connection().interface()->serviceUid(message().service());
         if (!caller.isValid() || caller.value() != ::getuid()) {
@@ -60,5 +60,5 @@ void TRunningCopy::BringToFront() {
             return;
         }
     }
-    FBringToFront();
+    bringToFront_();
 }

@@ -11,25 +11,26 @@
 // "com.astrelin.Tampileur". The session bus is the user's own; a call from a connection of
 // another user is refused all the same. Without a session bus, or while another program holds
 // the name, nobody answers and a second start only shows its warning.
-class TRunningCopy : public QObject, protected QDBusContext {
+class RunningCopy : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.astrelin.Tampileur")
 
 public:
     // Answers for this copy while the object lives; `bringToFront` runs on the main thread.
-    TRunningCopy(std::function<void()> bringToFront, QObject* parent);
-    ~TRunningCopy() override;
-    TRunningCopy(const TRunningCopy&) = delete;
-    TRunningCopy& operator=(const TRunningCopy&) = delete;
+    RunningCopy(std::function<void()> bringToFront, QObject* parent);
+    ~RunningCopy() override;
+    RunningCopy(const RunningCopy&) = delete;
+    RunningCopy& operator=(const RunningCopy&) = delete;
 
     // Asks the running copy of the session to bring its window to the front; true when it did.
     // Waits a few seconds at most for its answer.
-    static bool AskToComeToFront();
+    static bool askToComeToFront();
 
 public slots:
+    // Named as the D-Bus method it answers.
     Q_SCRIPTABLE void BringToFront();
 
 private:
-    std::function<void()> FBringToFront;
-    bool FOwnsName = false;
+    std::function<void()> bringToFront_;
+    bool ownsName_ = false;
 };

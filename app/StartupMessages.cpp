@@ -1,6 +1,6 @@
-#include "StartupMessages.h"
+#include "app/StartupMessages.h"
 
-#include "uUtils.h"
+#include "validation/uUtils.h"
 
 #include <cstdio>
 

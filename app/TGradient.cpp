@@ -1,6 +1,6 @@
-#include "TGradient.h"
+#include "app/TGradient.h"
 
-#include "TampileurLook.h"
+#include "app/TampileurLook.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,20 +10,20 @@ TGradient::TGradient(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TGradient::SetColorBegin(TColor color) {
+void TGradient::setColorBegin(TColor color) {
     colorBegin_ = color;
     update();
 }
 
-void TGradient::SetColorEnd(TColor color) {
+void TGradient::setColorEnd(TColor color) {
     colorEnd_ = color;
     update();
 }
 
 void TGradient::paintEvent(QPaintEvent*) {
     QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, TampileurLook::ToQColor(colorBegin_));
-    gradient.setColorAt(1, TampileurLook::ToQColor(colorEnd_));
+    gradient.setColorAt(0, TampileurLook::toQColor(colorBegin_));
+    gradient.setColorAt(1, TampileurLook::toQColor(colorEnd_));
     QPainter painter(this);
     painter.fillRect(rect(), gradient);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValidationDisplay.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 #include <QWidget>
 
@@ -14,8 +14,8 @@ public:
 
     TColor ColorBegin() const { return colorBegin_; }
     TColor ColorEnd() const { return colorEnd_; }
-    void SetColorBegin(TColor color);
-    void SetColorEnd(TColor color);
+    void setColorBegin(TColor color);
+    void setColorEnd(TColor color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

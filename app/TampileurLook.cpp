@@ -1,6 +1,6 @@
-#include "TampileurLook.h"
+#include "app/TampileurLook.h"
 
-#include "AppButtonColors.h"
+#include "app/AppButtonColors.h"
 
 #include <QFontDatabase>
 
@@ -28,19 +28,19 @@ QFont lato(int pixelSize, QFont::Weight weight) {
 
 } // namespace
 
-QColor TampileurLook::ToQColor(TColor color) {
+QColor TampileurLook::toQColor(TColor color) {
     // The program's one conversion of platform colour values (also the caption-bar button's).
-    return ::ToQColor(static_cast<std::int32_t>(color));
+    return ::toQColor(static_cast<std::int32_t>(color));
 }
 
-QFont TampileurLook::Gotham(int pixelSize) {
+QFont TampileurLook::gotham(int pixelSize) {
     return lato(pixelSize, QFont::Normal);
 }
 
-QFont TampileurLook::GothamBlack(int pixelSize) {
+QFont TampileurLook::gothamBlack(int pixelSize) {
     return lato(pixelSize, QFont::Black);
 }
 
-QFont TampileurLook::Tahoma(int pixelSize) {
+QFont TampileurLook::tahoma(int pixelSize) {
     return lato(pixelSize, QFont::Normal);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValidationDisplay.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 #include <QColor>
 #include <QFont>
@@ -11,10 +11,10 @@
 // and "Tahoma", Lato Black for "Gotham Black".
 namespace TampileurLook {
 
-QColor ToQColor(TColor color);
+QColor toQColor(TColor color);
 
-QFont Gotham(int pixelSize);
-QFont GothamBlack(int pixelSize);
-QFont Tahoma(int pixelSize);
+QFont gotham(int pixelSize);
+QFont gothamBlack(int pixelSize);
+QFont tahoma(int pixelSize);
 
 } // namespace TampileurLook

@@ -1,4 +1,4 @@
-#include "VersionInfo.h"
+#include "app/VersionInfo.h"
 
 QString GetVersionInfoValue(const QString& field) {
     // Set by the build from the project's version.

@@ -1,4 +1,4 @@
-#include "WindowCaption.h"
+#include "app/WindowCaption.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -22,7 +22,7 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 
 } // namespace
 
-void ClearWindowCaption(QWidget* window) {
+void clearWindowCaption(QWidget* window) {
     // Only X's own platform: others (offscreen) may offer the X interface without a server.
     if (QGuiApplication::platformName() != QLatin1String("xcb") ||
         !window->testAttribute(Qt::WA_WState_Created))

@@ -7,4 +7,4 @@ class QWidget;
 // (_NET_WM_NAME and WM_NAME) are written empty again here. Call it once the window exists on
 // the window system, before it is mapped (from its show event); elsewhere than on X it does
 // nothing.
-void ClearWindowCaption(QWidget* window);
+void clearWindowCaption(QWidget* window);

@@ -1,15 +1,15 @@
-#include "ApplicationFolders.h"
-#include "ExecutableFile.h"
-#include "GuardedApplication.h"
-#include "InstallationSettings.h"
-#include "Log.h"
-#include "RunningCopy.h"
-#include "SingleInstanceGuard.h"
-#include "StartupMessages.h"
-#include "TerminationSignals.h"
-#include "uAppButton.h"
-#include "uDBMain.h"
-#include "uFormMain.h"
+#include "app/RunningCopy.h"
+#include "app/StartupMessages.h"
+#include "app/uAppButton.h"
+#include "app/uFormMain.h"
+#include "common/ApplicationFolders.h"
+#include "common/InstallationSettings.h"
+#include "common/Log.h"
+#include "platform/ExecutableFile.h"
+#include "platform/SingleInstanceGuard.h"
+#include "platform/TerminationSignals.h"
+#include "validation/GuardedApplication.h"
+#include "validation/store/uDBMain.h"
 
 #include <exception>
 #include <memory>
@@ -33,7 +33,7 @@ int main(int, char** argv) {
     GuardedApplication application(argv[0], QStringLiteral("Tampileur"));
     if (anotherCopyRuns) {
         // The window of the running copy comes to the front, under the warning.
-        TRunningCopy::AskToComeToFront();
+        RunningCopy::askToComeToFront();
         StartupMessages::showAlreadyRunning();
         return 0;
     }
@@ -61,7 +61,7 @@ int main(int, char** argv) {
     // The caption-bar button, owned by the main window: its menu, then its name and colour.
     auto* AppButton = new TAppButton(&FormMain);
     FormMain.setAppButton(AppButton);
-    AppButton->setDropDownMenu(FormMain.PopupMenu());
+    AppButton->setDropDownMenu(FormMain.popupMenu());
     AppButton->setCaption(QStringLiteral("Tampileur"));
     AppButton->setColor(7621411);
     FormMain.show();

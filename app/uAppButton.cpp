@@ -1,7 +1,7 @@
-#include "uAppButton.h"
+#include "app/uAppButton.h"
 
-#include "AppButtonColors.h"
-#include "AppButtonPainter.h"
+#include "app/AppButtonColors.h"
+#include "app/AppButtonPainter.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -31,7 +31,7 @@ constexpr int kNotPlacedYet = std::numeric_limits<int>::max();
 
 // The caption font: "TAHOMA" where the desktop has it, else the free font built into the
 // program, so that the caption looks the same on every machine.
-QFont DefaultFont() {
+QFont defaultFont() {
     QString family = QStringLiteral("TAHOMA");
     if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
         const int id = QFontDatabase::addApplicationFont(
@@ -44,20 +44,20 @@ QFont DefaultFont() {
 }
 
 // Wayland leaves the placement of windows to the compositor alone.
-bool ProgramPlacesWindows() {
+bool programPlacesWindows() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-TRect ToTRect(const QRect& rect) {
+TRect toTRect(const QRect& rect) {
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
 } // namespace
 
 // The button's window: hands every event to its button first, as a window procedure would.
-class TAppButtonWindow final : public QWidget {
+class AppButtonWindow final : public QWidget {
 public:
-    TAppButtonWindow(TAppButton& button, QWidget* owner, bool insideClient)
+    AppButtonWindow(TAppButton& button, QWidget* owner, bool insideClient)
         : QWidget(owner, insideClient
                              ? Qt::Widget
                              : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
@@ -76,7 +76,7 @@ public:
 
 protected:
     bool event(QEvent* event) override {
-        return button_.WindowEvent(event) || QWidget::event(event);
+        return button_.windowEvent(event) || QWidget::event(event);
     }
 
 private:
@@ -85,24 +85,24 @@ private:
 
 TAppButton::TAppButton(QWidget* MainForm)
     : QObject(MainForm)
-    , fFontColor(clWhite)
+    , fontColor_(clWhite)
     , fMainForm(MainForm)
     , fLastX(kNotPlacedYet)
     , fLastY(kNotPlacedYet)
     , fLastW(kNotPlacedYet)
     , fLastH(kNotPlacedYet)
-    , fInsideClient(!ProgramPlacesWindows()) {
+    , insideClient_(!programPlacesWindows()) {
     if (gButtonCreated)
         throw std::logic_error("TAppButton: Can't create a second Instance.");
     if (MainForm == nullptr)
         throw std::invalid_argument("TAppButton: no main window to attach to.");
     fCaption = MainForm->windowTitle();
-    fFont = DefaultFont();
+    fFont = defaultFont();
     fOSStyle = OSStyle();
-    fClientRect = ComputeRect();
+    fClientRect = computeRect();
     setColor(kDefaultColor);
     gButtonCreated = true;
-    CreateButtonWindow();
+    createButtonWindow();
     MainForm->installEventFilter(this);
 }
 
@@ -112,12 +112,12 @@ TAppButton::~TAppButton() {
     delete fHandle.data();
 }
 
-void TAppButton::CreateButtonWindow() {
-    fHandle = new TAppButtonWindow(*this, fMainForm, fInsideClient);
-    const TPoint origin = PlaceOfMainForm().Anchor.Origin;
+void TAppButton::createButtonWindow() {
+    fHandle = new AppButtonWindow(*this, fMainForm, insideClient_);
+    const TPoint origin = placeOfMainForm().anchor.origin;
     fHandle->setGeometry(origin.X + fClientRect.Left, origin.Y + fClientRect.Top,
                          fClientRect.Width(), fClientRect.Height());
-    SyncVisibility();
+    syncVisibility();
 }
 
 QWidget* TAppButton::Handle() const {
@@ -146,16 +146,16 @@ QFont TAppButton::Font() const {
 
 void TAppButton::setFont(const QFont& value) {
     fFont = value;
-    Refresh();
+    refresh();
 }
 
-std::int32_t TAppButton::FontColor() const {
-    return fFontColor;
+std::int32_t TAppButton::fontColor() const {
+    return fontColor_;
 }
 
 void TAppButton::setFontColor(std::int32_t value) {
-    fFontColor = value;
-    Refresh();
+    fontColor_ = value;
+    refresh();
 }
 
 TAppButtonStyle TAppButton::Style() const {
@@ -164,7 +164,7 @@ TAppButtonStyle TAppButton::Style() const {
 
 void TAppButton::setStyle(TAppButtonStyle value) {
     fStyle = value;
-    Refresh();
+    refresh();
 }
 
 std::int32_t TAppButton::Color() const {
@@ -172,9 +172,9 @@ std::int32_t TAppButton::Color() const {
 }
 
 void TAppButton::setColor(std::int32_t value) {
-    fColors = MakeShades(ColorToRGB(value));
-    fColorsInactive = MakeShades(ColorToRGB(clInactiveCaption));
-    Refresh();
+    fColors = makeShades(colorToRgb(value));
+    fColorsInactive = makeShades(colorToRgb(clInactiveCaption));
+    refresh();
 }
 
 bool TAppButton::ShowFocus() const {
@@ -183,7 +183,7 @@ bool TAppButton::ShowFocus() const {
 
 void TAppButton::setShowFocus(bool value) {
     fShowFocus = value;
-    Refresh();
+    refresh();
 }
 
 bool TAppButton::SharpBorder() const {
@@ -192,7 +192,7 @@ bool TAppButton::SharpBorder() const {
 
 void TAppButton::setSharpBorder(bool value) {
     fSharpBorder = value;
-    Refresh();
+    refresh();
 }
 
 QString TAppButton::Caption() const {
@@ -203,7 +203,7 @@ void TAppButton::setCaption(const QString& value) {
     fCaption = value;
     if (fHandle)
         fHandle->setWindowTitle(value);
-    Refresh();
+    refresh();
 }
 
 bool TAppButton::Visible() const {
@@ -214,7 +214,7 @@ void TAppButton::setVisible(bool value) {
     fVisible = value;
     if (!fHandle || !fMainForm)
         return;
-    SyncVisibility();
+    syncVisibility();
     if (value && fMainForm->isVisible())
         fMainForm->activateWindow();
 }
@@ -245,10 +245,10 @@ TAppButtonStyle TAppButton::OSStyle() {
     return ClassicStyle() ? absClassic : absVista;
 }
 
-TAppButton::MainFormPlace TAppButton::PlaceOfMainForm() const {
+TAppButton::MainFormPlace TAppButton::placeOfMainForm() const {
     const int fallbackCaption =
         fMainForm->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, fMainForm);
-    if (fInsideClient)
+    if (insideClient_)
         return {{{0, 0}, {0, 0, fallbackCaption}, true}, 0};
     // Read from the window system's window: the widget keeps the frame it saw at its last move
     // or resize, while a window manager may change the frame in between (a maximised window
@@ -256,24 +256,24 @@ TAppButton::MainFormPlace TAppButton::PlaceOfMainForm() const {
     const QWindow* window = fMainForm->windowHandle();
     const QRect outer = window != nullptr ? window->frameGeometry() : fMainForm->frameGeometry();
     const QRect client = window != nullptr ? window->geometry() : fMainForm->geometry();
-    MainFormPlace place;
-    place.Anchor = AnchorOf(ToTRect(outer), ToTRect(client), fallbackCaption);
+    MainFormPlace where;
+    where.anchor = anchorOf(toTRect(outer), toTRect(client), fallbackCaption);
     // Inside the client area the button keeps to the client's corner, maximised or not.
     const QScreen* screen = fMainForm->screen();
-    if (!place.Anchor.InClientArea && screen != nullptr)
-        place.ScreenTopOffset = screen->availableGeometry().top() - place.Anchor.Origin.Y;
-    return place;
+    if (!where.anchor.inClientArea && screen != nullptr)
+        where.screenTopOffset = screen->availableGeometry().top() - where.anchor.origin.Y;
+    return where;
 }
 
-TRect TAppButton::ComputeRect() const {
+TRect TAppButton::computeRect() const {
     const int textWidth = QFontMetrics(fFont).horizontalAdvance(fCaption);
-    const MainFormPlace place = PlaceOfMainForm();
-    return AppButtonRect(fOSStyle, place.Anchor.Metrics, textWidth, fMainForm->isMaximized(),
-                         place.ScreenTopOffset);
+    const MainFormPlace where = placeOfMainForm();
+    return appButtonRect(fOSStyle, where.anchor.metrics, textWidth, fMainForm->isMaximized(),
+                         where.screenTopOffset);
 }
 
-void TAppButton::Place(bool repaint) {
-    const TPoint origin = PlaceOfMainForm().Anchor.Origin;
+void TAppButton::place(bool repaint) {
+    const TPoint origin = placeOfMainForm().anchor.origin;
     const int x = origin.X + fClientRect.Left;
     const int y = origin.Y + fClientRect.Top;
     const int w = fClientRect.Width();
@@ -289,44 +289,44 @@ void TAppButton::Place(bool repaint) {
     fLastH = h;
 }
 
-void TAppButton::Refresh() {
+void TAppButton::refresh() {
     if (!fHandle || !fMainForm)
         return;
     // Detected anew, so that a change of the desktop's style shows at the next refresh.
     fOSStyle = OSStyle();
-    fClientRect = ComputeRect();
-    fHandle->setMask(AppButtonRegion(EffectiveStyle(fStyle, fOSStyle), fClientRect.Width(),
+    fClientRect = computeRect();
+    fHandle->setMask(appButtonRegion(effectiveStyle(fStyle, fOSStyle), fClientRect.Width(),
                                      fClientRect.Height()));
-    Place(false);
+    place(false);
     fHandle->update();
 }
 
-void TAppButton::Paint() {
+void TAppButton::paint() {
     const bool active = fMainForm->isActiveWindow();
-    TAppButtonFace face;
-    face.Width = fClientRect.Width();
-    face.Height = fClientRect.Height();
-    face.Style = EffectiveStyle(fStyle, fOSStyle);
-    face.State = fState;
-    face.Colors = (active || !fShowFocus) ? fColors : fColorsInactive;
-    face.SharpBorder = fSharpBorder;
-    face.MainFormActive = active;
-    face.ButtonShadow = ToQColor(clBtnShadow);
-    face.ButtonHighlight = ToQColor(clBtnHighlight);
-    face.Font = fFont;
-    face.TextColor = ToQColor(fFontColor);
-    face.Caption = fCaption;
+    AppButtonFace face;
+    face.width = fClientRect.Width();
+    face.height = fClientRect.Height();
+    face.style = effectiveStyle(fStyle, fOSStyle);
+    face.state = fState;
+    face.colors = (active || !fShowFocus) ? fColors : fColorsInactive;
+    face.sharpBorder = fSharpBorder;
+    face.mainFormActive = active;
+    face.buttonShadow = toQColor(clBtnShadow);
+    face.buttonHighlight = toQColor(clBtnHighlight);
+    face.font = fFont;
+    face.textColor = toQColor(fontColor_);
+    face.caption = fCaption;
     QPainter painter(fHandle);
-    PaintAppButton(painter, face);
+    paintAppButton(painter, face);
     fLastPainted = fClientRect.TopLeft();
 }
 
-bool TAppButton::WindowEvent(QEvent* event) {
+bool TAppButton::windowEvent(QEvent* event) {
     if (!fMainForm)
         return false;
     switch (event->type()) {
     case QEvent::Paint:
-        Paint();
+        paint();
         return true;
     case QEvent::Enter: {
         // The menu took the pointer while it was open, so the button was told the pointer had
@@ -335,7 +335,7 @@ bool TAppButton::WindowEvent(QEvent* event) {
         // second click without leaving opens no menu. An entering told once the pointer has
         // moved off the button again is none.
         const QPoint at = static_cast<QEnterEvent*>(event)->globalPosition().toPoint();
-        const bool menuLetGo = std::exchange(fMenuClosedAt, std::nullopt) == at;
+        const bool menuLetGo = std::exchange(menuClosedAt_, std::nullopt) == at;
         if (!fHandle->rect().contains(fHandle->mapFromGlobal(at)))
             return true;
         fInClient = true;
@@ -343,7 +343,7 @@ bool TAppButton::WindowEvent(QEvent* event) {
             // Also when the button was not told that the pointer had left it: a pointer that
             // enters has come from elsewhere.
             fState = absHot;
-            Refresh();
+            refresh();
         }
         return true;
     }
@@ -351,15 +351,15 @@ bool TAppButton::WindowEvent(QEvent* event) {
         if (!fInClient) {
             fInClient = true;
             fState = absHot;
-            Refresh();
+            refresh();
         }
         return true;
     case QEvent::Leave:
-        fMenuClosedAt.reset();
+        menuClosedAt_.reset();
         fInClient = false;
         if (fState != absDown)
             fState = absNormal;
-        Refresh();
+        refresh();
         return true;
     case QEvent::WindowActivate:
         // The button never keeps the activation: it belongs to the main window, whose focus
@@ -372,12 +372,12 @@ bool TAppButton::WindowEvent(QEvent* event) {
         // A double click is two presses to the button.
         switch (static_cast<QMouseEvent*>(event)->button()) {
         case Qt::LeftButton:
-            ShowMainForm();
+            showMainForm();
             Click();
             return true;
         case Qt::RightButton:
         case Qt::MiddleButton:
-            ShowMainForm();
+            showMainForm();
             return true;
         default:
             return false;
@@ -397,25 +397,25 @@ void TAppButton::Click() {
         fOnClick(this);
     if (alive && wasHot && fDropDownMenu && fHandle) {
         fDropDownMenu->exec(fHandle->mapToGlobal(QPoint(0, fHandle->height())));
-        fMenuClosedAt = QCursor::pos();
+        menuClosedAt_ = QCursor::pos();
     }
     if (!alive)
         return;
     fState = absNormal;
-    Refresh();
+    refresh();
 }
 
-void TAppButton::ShowMainForm() {
+void TAppButton::showMainForm() {
     fMainForm->show();
     fMainForm->raise();
     fMainForm->activateWindow();
 }
 
-void TAppButton::SyncVisibility() {
+void TAppButton::syncVisibility() {
     // As an owned window: on screen with its owner, hidden while the owner is hidden or
     // minimised. A child of the main window follows it by itself.
     const bool shown =
-        fVisible && (fInsideClient || (fMainForm->isVisible() && !fMainForm->isMinimized()));
+        fVisible && (insideClient_ || (fMainForm->isVisible() && !fMainForm->isMinimized()));
     if (fHandle->isHidden() != shown)
         return;
     // A window manager that minimised the button with its owner would otherwise map it again
@@ -423,7 +423,7 @@ void TAppButton::SyncVisibility() {
     if (shown)
         fHandle->setWindowState(Qt::WindowNoState);
     fHandle->setVisible(shown);
-    if (shown && fInsideClient)
+    if (shown && insideClient_)
         fHandle->raise();
 }
 
@@ -437,24 +437,24 @@ bool TAppButton::eventFilter(QObject* watched, QEvent* event) {
         // The window manager puts its frame round the main window after showing it, without
         // moving the client area; the main window's next paint is when the frame is known.
         case QEvent::Paint:
-            Schedule(FollowGeometry);
+            schedule(FollowGeometry);
             break;
         case QEvent::WindowStateChange:
             // Restored or maximised: the button comes back and the main window gets the focus.
-            Schedule(fMainForm->isMinimized() ? FollowGeometry : FollowGeometry | ShowAfterRestore);
+            schedule(fMainForm->isMinimized() ? FollowGeometry : FollowGeometry | ShowAfterRestore);
             break;
         case QEvent::ActivationChange:
-            Schedule(RefreshFace);
+            schedule(RefreshFace);
             break;
         case QEvent::Enter:
             // The pointer went from the menu or the button to the main window: an entering of
             // the button from now on is a real one.
-            fMenuClosedAt.reset();
+            menuClosedAt_.reset();
             break;
         case QEvent::PaletteChange:
         case QEvent::StyleChange:
         case QEvent::ThemeChange:
-            Schedule(RebuildPalettes);
+            schedule(RebuildPalettes);
             break;
         default:
             break;
@@ -463,37 +463,37 @@ bool TAppButton::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void TAppButton::Schedule(unsigned work) {
+void TAppButton::schedule(unsigned work) {
     // The filter sees an event before the main window does; the work waits until the main
     // window has handled it. Several events in a row give one pass.
-    const bool idle = fPending == 0;
-    fPending |= work;
+    const bool idle = pending_ == 0;
+    pending_ |= work;
     if (idle)
-        QMetaObject::invokeMethod(this, &TAppButton::HandleMainFormChanges, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TAppButton::handleMainFormChanges, Qt::QueuedConnection);
 }
 
-void TAppButton::HandleMainFormChanges() {
-    const unsigned work = std::exchange(fPending, 0u);
+void TAppButton::handleMainFormChanges() {
+    const unsigned work = std::exchange(pending_, 0u);
     if (!fHandle || !fMainForm)
         return;
     if (work & RebuildPalettes)
         setColor(Color());
     if (work & RefreshFace)
-        Refresh();
+        refresh();
     if (work & FollowGeometry) {
-        SyncVisibility();
+        syncVisibility();
         // Measured anew: a changed frame or caption height, or the move to the screen's top
         // when maximised, changes the button's shape and needs a redraw; a plain move of the
         // main window only moves the button.
-        const TRect rect = ComputeRect();
+        const TRect rect = computeRect();
         const bool reshaped = rect.TopLeft() != fLastPainted ||
                               rect.Width() != fClientRect.Width() ||
                               rect.Height() != fClientRect.Height();
         fClientRect = rect;
         if (reshaped || !fOptimizeUpdates)
-            Refresh();
+            refresh();
         else
-            Place(true);
+            place(true);
     }
     if (work & ShowAfterRestore)
         fMainForm->activateWindow();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppButtonRules.h"
+#include "app/AppButtonRules.h"
 
 #include <QFont>
 #include <QObject>
@@ -13,7 +13,7 @@
 
 class QMenu;
 class QWidget;
-class TAppButtonWindow;
+class AppButtonWindow;
 
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 
@@ -63,7 +63,7 @@ public:
     void setOptimizeUpdates(bool value);
     QFont Font() const;
     void setFont(const QFont& value);
-    std::int32_t FontColor() const;
+    std::int32_t fontColor() const;
     void setFontColor(std::int32_t value);
     TAppButtonStyle Style() const;
     void setStyle(TAppButtonStyle value);
@@ -96,7 +96,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TAppButtonWindow;
+    friend class AppButtonWindow;
 
     // What the main window's events leave to do once the main window has handled them.
     enum PendingWork : unsigned {
@@ -107,33 +107,33 @@ private:
     };
 
     struct MainFormPlace {
-        TButtonAnchor Anchor;
-        int ScreenTopOffset = 0;
+        ButtonAnchor anchor;
+        int screenTopOffset = 0;
     };
 
     // The button window's events; true when handled.
-    bool WindowEvent(QEvent* event);
+    bool windowEvent(QEvent* event);
 
-    void CreateButtonWindow();
-    MainFormPlace PlaceOfMainForm() const;
-    TRect ComputeRect() const;
-    void Place(bool repaint);
-    void Refresh();
-    void Paint();
+    void createButtonWindow();
+    MainFormPlace placeOfMainForm() const;
+    TRect computeRect() const;
+    void place(bool repaint);
+    void refresh();
+    void paint();
     void Click();
-    void ShowMainForm();
-    void SyncVisibility();
-    void Schedule(unsigned work);
-    void HandleMainFormChanges();
+    void showMainForm();
+    void syncVisibility();
+    void schedule(unsigned work);
+    void handleMainFormChanges();
 
-    QPointer<TAppButtonWindow> fHandle;
+    QPointer<AppButtonWindow> fHandle;
     TPoint fLastPainted;
     TRect fClientRect;
     bool fInClient = false;
     // Where the pointer was when the menu last closed, until the pointer next enters or leaves.
-    std::optional<QPoint> fMenuClosedAt;
+    std::optional<QPoint> menuClosedAt_;
     QFont fFont;
-    std::int32_t fFontColor;
+    std::int32_t fontColor_;
     TAppButtonState fState = absNormal;
     TAppButtonStyle fOSStyle = absVista;
     TAppButtonStyle fStyle = absAuto;
@@ -152,6 +152,6 @@ private:
     bool fShowFocus = true;
     bool fOptimizeUpdates = true;
     // A child of the main window inside its client area rather than a window of its own.
-    bool fInsideClient;
-    unsigned fPending = 0;
+    bool insideClient_;
+    unsigned pending_ = 0;
 };

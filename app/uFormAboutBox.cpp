@@ -1,7 +1,7 @@
-#include "uFormAboutBox.h"
+#include "app/uFormAboutBox.h"
 
-#include "TampileurLook.h"
-#include "VersionInfo.h"
+#include "app/TampileurLook.h"
+#include "app/VersionInfo.h"
 
 #include <QDate>
 #include <QMouseEvent>
@@ -23,11 +23,11 @@ TFormAboutBox::TFormAboutBox(const QString& publisherName, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kWidth, kHeight);
     setWindowOpacity(kOpacity);
-    setFont(TampileurLook::Gotham(11));
+    setFont(TampileurLook::gotham(11));
     setAutoFillBackground(true);
     QPalette panel = palette();
-    panel.setColor(QPalette::Window, TampileurLook::ToQColor(kPanelColour));
-    panel.setColor(QPalette::WindowText, TampileurLook::ToQColor(kFooterTextColour));
+    panel.setColor(QPalette::Window, TampileurLook::toQColor(kPanelColour));
+    panel.setColor(QPalette::WindowText, TampileurLook::toQColor(kFooterTextColour));
     setPalette(panel);
 
     Image1 = new QLabel(this);
@@ -36,14 +36,14 @@ TFormAboutBox::TFormAboutBox(const QString& publisherName, QWidget* owner)
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/logo-about.png")));
 
-    ImageClose_ = new QLabel(this);
-    ImageClose_->setObjectName(QStringLiteral("ImageClose"));
-    ImageClose_->setGeometry(427, 8, 23, 29);
-    ImageClose_->setAlignment(Qt::AlignCenter);
-    ImageClose_->setPixmap(QPixmap(QStringLiteral(":/pictures/close.png")));
-    ImageClose_->setCursor(Qt::PointingHandCursor);
-    ImageClose_->setToolTip(QStringLiteral("Fermer la fenetre"));
-    ImageClose_->installEventFilter(this);
+    imageClose_ = new QLabel(this);
+    imageClose_->setObjectName(QStringLiteral("ImageClose"));
+    imageClose_->setGeometry(427, 8, 23, 29);
+    imageClose_->setAlignment(Qt::AlignCenter);
+    imageClose_->setPixmap(QPixmap(QStringLiteral(":/pictures/close.png")));
+    imageClose_->setCursor(Qt::PointingHandCursor);
+    imageClose_->setToolTip(QStringLiteral("Fermer la fenetre"));
+    imageClose_->installEventFilter(this);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -53,20 +53,20 @@ TFormAboutBox::TFormAboutBox(const QString& publisherName, QWidget* owner)
     Label1->setTextFormat(Qt::PlainText);
 
     // The creation step: the close picture stays hidden until the opener shows it.
-    ImageClose_->setVisible(false);
-    Label1->setText(FooterText(GetFileVersion(), QDate::currentDate().year(), publisherName));
+    imageClose_->setVisible(false);
+    Label1->setText(footerText(GetFileVersion(), QDate::currentDate().year(), publisherName));
 
     if (owner != nullptr)
         move(owner->frameGeometry().center() - rect().center());
 }
 
-QString TFormAboutBox::FooterText(const QString& version, int year, const QString& publisherName) {
+QString TFormAboutBox::footerText(const QString& version, int year, const QString& publisherName) {
     return QStringLiteral("Tampileur pour Windows version ") + version + QStringLiteral("\r\n©") +
            QString::number(year) + QLatin1Char(' ') + publisherName;
 }
 
 bool TFormAboutBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ImageClose_ && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == imageClose_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         close();
         return true;

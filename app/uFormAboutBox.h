@@ -12,15 +12,15 @@ class TFormAboutBox : public QWidget {
 public:
     TFormAboutBox(const QString& publisherName, QWidget* owner);
 
-    QLabel* ImageClose() const { return ImageClose_; }
+    QLabel* ImageClose() const { return imageClose_; }
     // "Tampileur pour Windows version <version>", CR LF, "©<year> <publisher>".
-    static QString FooterText(const QString& version, int year, const QString& publisherName);
+    static QString footerText(const QString& version, int year, const QString& publisherName);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* Image1;
-    QLabel* ImageClose_;
-    QLabel* Label1;
+    QLabel* Image1; // the maker's logo
+    QLabel* imageClose_;
+    QLabel* Label1; // the footer: version, year and publisher
 };

@@ -1,6 +1,6 @@
-#include "uFormHelp.h"
+#include "app/uFormHelp.h"
 
-#include "TampileurLook.h"
+#include "app/TampileurLook.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -24,7 +24,7 @@ TFormHelp::TFormHelp(QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Aide - Tampileur"));
     setFixedSize(kWidth, kHeight);
-    setFont(TampileurLook::Tahoma(11));
+    setFont(TampileurLook::tahoma(11));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -63,11 +63,11 @@ TFormHelp::TFormHelp(QWidget* owner)
         move(owner->frameGeometry().center() - rect().center());
 }
 
-QUrl TFormHelp::HelpPageUrl(const QString& programFolder) {
+QUrl TFormHelp::helpPageUrl(const QString& programFolder) {
     return QUrl::fromLocalFile(programFolder + QStringLiteral("/assets/htdocs/help.htm"));
 }
 
 void TFormHelp::showEvent(QShowEvent* event) {
-    WebBrowser1->setSource(HelpPageUrl(QCoreApplication::applicationDirPath()));
+    WebBrowser1->setSource(helpPageUrl(QCoreApplication::applicationDirPath()));
     QWidget::showEvent(event);
 }

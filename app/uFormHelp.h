@@ -16,13 +16,13 @@ public:
     explicit TFormHelp(QWidget* owner);
 
     // The address of the help page under a program folder: <folder>/assets/htdocs/help.htm.
-    static QUrl HelpPageUrl(const QString& programFolder);
+    static QUrl helpPageUrl(const QString& programFolder);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QTextBrowser* WebBrowser1;
-    QMenu* PopupMenu1;
-    QPushButton* JvFooterBtn3;
+    QTextBrowser* WebBrowser1; // the help page
+    QMenu* PopupMenu1;         // the page's context menu, one item that does nothing
+    QPushButton* JvFooterBtn3; // the "Fermer" button in the footer
 };

@@ -1,23 +1,23 @@
-#include "uFormMain.h"
+#include "app/uFormMain.h"
 
-#include "ApplicationFolders.h"
-#include "ExceptionLog.h"
-#include "ForegroundWindow.h"
-#include "GuardedApplication.h"
-#include "Log.h"
-#include "OmniMessageQueue.h"
-#include "ProgressDialog.h"
-#include "RunningCopy.h"
-#include "ScannerSelection.h"
-#include "SerialScanner.h"
-#include "TGradient.h"
-#include "TampileurLook.h"
-#include "ValidationDisplay.h"
-#include "VersionFile.h"
-#include "VersionInfo.h"
-#include "WindowCaption.h"
-#include "uDBMain.h"
-#include "uTampileurMsg.h"
+#include "app/RunningCopy.h"
+#include "app/TGradient.h"
+#include "app/TampileurLook.h"
+#include "app/VersionInfo.h"
+#include "app/WindowCaption.h"
+#include "capture/OmniMessageQueue.h"
+#include "capture/ScannerSelection.h"
+#include "capture/SerialScanner.h"
+#include "capture/uTampileurMsg.h"
+#include "capture/window/ForegroundWindow.h"
+#include "common/ApplicationFolders.h"
+#include "common/ExceptionLog.h"
+#include "common/Log.h"
+#include "common/VersionFile.h"
+#include "validation/GuardedApplication.h"
+#include "validation/ProgressDialog.h"
+#include "validation/store/uDBMain.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -61,7 +61,7 @@ QLabel* pictureLabel(const QString& name, const QString& picture, QWidget* paren
 
 void setTextColour(QWidget* widget, TColor colour) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, TampileurLook::ToQColor(colour));
+    palette.setColor(QPalette::WindowText, TampileurLook::toQColor(colour));
     widget->setPalette(palette);
 }
 
@@ -71,23 +71,23 @@ TFormMain::TFormMain(const ValidatorSettings& settings, TDBMain& store, QWidget*
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint)
-    , FSettings(settings)
-    , FServices(store, endpointOf(settings)) {
+    , settings_(settings)
+    , services_(store, endpointOf(settings)) {
     setObjectName(QStringLiteral("FormMain"));
-    FTasks.setMaxThreadCount(kTaskThreads);
+    tasks_.setMaxThreadCount(kTaskThreads);
     buildControls();
     buildMenu();
     FormCreate();
     // A second start of the validator in the session brings this window back.
-    new TRunningCopy([this] { TrayIcon1DblClick(); }, this);
+    new RunningCopy([this] { TrayIcon1DblClick(); }, this);
 }
 
 TFormMain::~TFormMain() {
     // Nothing running in the background may outlive the client, the store or this window:
     // the requests under way end at once, and their tasks with them.
-    FServices.Abandon();
-    FConnectionTestCancellation.cancel();
-    FTasks.waitForDone();
+    services_.abandon();
+    connectionTestCancellation_.cancel();
+    tasks_.waitForDone();
 }
 
 void TFormMain::buildControls() {
@@ -95,7 +95,7 @@ void TFormMain::buildControls() {
     setWindowTitle(QString());
     setWindowIcon(QIcon(QStringLiteral(":/pictures/tampileur.png")));
     setFixedSize(kClientWidth, kClientHeight);
-    setFont(TampileurLook::Gotham(16));
+    setFont(TampileurLook::gotham(16));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -113,14 +113,14 @@ void TFormMain::buildControls() {
     LabelInfoMessage->setGeometry(8, 184, 428, 41);
     LabelInfoMessage->setAlignment(Qt::AlignCenter);
     LabelInfoMessage->setTextFormat(Qt::PlainText);
-    LabelInfoMessage->setFont(TampileurLook::GothamBlack(19));
+    LabelInfoMessage->setFont(TampileurLook::gothamBlack(19));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(3, kClientHeight - 3 - 14, 438, 14);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setTextFormat(Qt::PlainText);
-    Label1->setFont(TampileurLook::Gotham(11));
+    Label1->setFont(TampileurLook::gotham(11));
     setTextColour(Label1, kFooterColour);
 
     GroupBox1 = new QGroupBox(this);
@@ -137,7 +137,7 @@ void TFormMain::buildControls() {
     LabelQuotas->setObjectName(QStringLiteral("LabelQuotas"));
     LabelQuotas->move(47, 34);
     LabelQuotas->setTextFormat(Qt::PlainText);
-    LabelQuotas->setFont(TampileurLook::GothamBlack(19));
+    LabelQuotas->setFont(TampileurLook::gothamBlack(19));
     setTextColour(LabelQuotas, kQuotaColour);
     LabelQuotas->setToolTip(kQuotaHint);
     LabelQuotas->adjustSize();
@@ -170,8 +170,8 @@ void TFormMain::buildControls() {
                     TrayIcon1DblClick();
             });
 
-    JvProgressDialogValidate = new TProgressDialog(QStringLiteral("Tampileur"),
-                                                   QStringLiteral("Validation en cours..."), this);
+    JvProgressDialogValidate = new ProgressDialog(QStringLiteral("Tampileur"),
+                                                  QStringLiteral("Validation en cours..."), this);
     JvProgressDialogValidate->setObjectName(QStringLiteral("JvProgressDialogValidate"));
 
     // Placed at the centre of the desktop when first shown.
@@ -180,9 +180,9 @@ void TFormMain::buildControls() {
 }
 
 void TFormMain::FormCreate() {
-    FScannerSelection = new TScannerSelection(this, *this, Log());
+    scannerSelection_ = new ScannerSelection(this, *this, Log());
     FResponseQueue = new TOmniMessageQueue(kQueueCapacity, this);
-    FResponseQueue->SetHandler([this](TOmniMessageQueue& sender, const TOmniMessage& msg) {
+    FResponseQueue->setHandler([this](TOmniMessageQueue& sender, const TOmniMessage& msg) {
         HandleThreadMessage(sender, msg);
     });
 
@@ -191,7 +191,7 @@ void TFormMain::FormCreate() {
     try {
         // A known serial scanner's port, else the keyboard-style scanners through the
         // raw-input interceptor.
-        FScannerSelection->Run();
+        scannerSelection_->run();
         // An updater reads the version file, then signals every validator to end: the receiver
         // listens from before the file exists, so that no signal can come in between and be lost.
         MsgReceiver();
@@ -204,23 +204,23 @@ void TFormMain::FormCreate() {
 
     qApp->installEventFilter(MsgReceiver());
     FIsValidating = false;
-    applyLook(WaitingLook());
+    applyLook(waitingLook());
     TimerGradientStop->stop();
     TimerGradientStop->setInterval(kResetIntervalMs);
     Label1->setText(QStringLiteral("© ") + QString::number(QDate::currentDate().year()) +
-                    QLatin1Char(' ') + FSettings.publisherName);
+                    QLatin1Char(' ') + settings_.publisherName);
 }
 
 void TFormMain::abandonSetUp(const std::exception& error) {
     // The serial port goes with any failure of the set-up, the version file's included; the
     // log says so, for a scanner that stops reading with no other sign.
-    const TSerialScanner* port = FScannerSelection->ComPort();
+    const SerialScanner* port = scannerSelection_->ComPort();
     const bool portWasOpen = port != nullptr && port->Connected();
     releaseComPort();
     ExceptionLog::logWithClass(
         error, portWasOpen ? QStringLiteral("le lecteur série %1 est libéré : il ne lit plus "
                                             "aucun ticket jusqu'au prochain démarrage")
-                                 .arg(FScannerSelection->CurrentCOMPort())
+                                 .arg(scannerSelection_->CurrentCOMPort())
                            : QString());
 }
 
@@ -231,7 +231,7 @@ TMsgReceiver* TFormMain::MsgReceiver() {
         FMsgReceiver = new TMsgReceiver(
             FResponseQueue, Interceptor(),
             [this] {
-                if (!IsInFront(this))
+                if (!isInFront(this))
                     TrayIcon1DblClick();
             },
             this);
@@ -239,33 +239,33 @@ TMsgReceiver* TFormMain::MsgReceiver() {
 }
 
 void TFormMain::WriteVersionFile() {
-    ::WriteVersionFile(ApplicationFolders(FSettings.sharedDocumentsFolder).versionFile(),
-                       GetFileVersion());
+    writeVersionFile(ApplicationFolders(settings_.sharedDocumentsFolder).versionFile(),
+                     GetFileVersion());
 }
 
 TftRawInputInterceptor* TFormMain::Interceptor() const {
-    return FScannerSelection != nullptr ? FScannerSelection->Interceptor() : nullptr;
+    return scannerSelection_ != nullptr ? scannerSelection_->Interceptor() : nullptr;
 }
 
 bool TFormMain::IsDeviceIntercepted() const {
-    return FScannerSelection != nullptr && FScannerSelection->IsDeviceIntercepted();
+    return scannerSelection_ != nullptr && scannerSelection_->IsDeviceIntercepted();
 }
 
 void TFormMain::releaseComPort() {
-    FScannerSelection->ReleaseComPort();
+    scannerSelection_->releaseComPort();
 }
 
-bool TFormMain::IsIconic() const {
+bool TFormMain::isIconic() const {
     // A window sent to the notification area is hidden rather than minimised by the window
     // system; for a scanner's restore it is minimised all the same.
     return isMinimized() || isHidden();
 }
 
-void TFormMain::HideTrayIcon() {
+void TFormMain::hideTrayIcon() {
     TrayIcon1->hide();
 }
 
-bool TFormMain::ForceForegroundWindow() {
+bool TFormMain::forceForegroundWindow() {
     return ::ForceForegroundWindow(this);
 }
 
@@ -273,18 +273,18 @@ void TFormMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The caption-bar button carries the program's name; the caption itself stays empty. At
     // every show, so that a window the window system made anew gets it too.
-    ClearWindowCaption(this);
+    clearWindowCaption(this);
     // Coming back from the notification area shows the window again; the set-up runs once.
-    if (!FShown) {
-        FShown = true;
+    if (!shown_) {
+        shown_ = true;
         FormShow();
     }
 }
 
 void TFormMain::FormShow() {
     setWindowState(Qt::WindowNoState);
-    FServices.CreateClient();
-    setQuotaText(QString::number(FServices.SqlGetQuota()));
+    services_.createClient();
+    setQuotaText(QString::number(services_.SqlGetQuota()));
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

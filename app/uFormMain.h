@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CurlTransfer.h"
-#include "InstallationSettings.h"
-#include "ScannerHost.h"
-#include "ValidationServices.h"
-#include "ValidationTask.h"
+#include "capture/ScannerHost.h"
+#include "common/InstallationSettings.h"
+#include "net/CurlTransfer.h"
+#include "validation/workflow/ValidationServices.h"
+#include "validation/workflow/ValidationTask.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -24,11 +24,11 @@ class TFormHelp;
 class TGradient;
 class TMsgReceiver;
 class TOmniMessageQueue;
-class TProgressDialog;
-class TScannerSelection;
+class ProgressDialog;
+class ScannerSelection;
 class TftRawInputInterceptor;
 struct TOmniMessage;
-struct TOutcomeLook;
+struct OutcomeLook;
 
 // The validator's main window: the outcome of the last validation over a coloured panel, the
 // remaining quota and the button that refreshes it, and the popup menu. Its creation sets up the
@@ -43,7 +43,7 @@ struct TOutcomeLook;
 // main thread too, the window taking no input meanwhile (ModalWait), so that the program can
 // end at any time. Destroying the window first abandons the requests under way and waits for
 // their tasks, so no task outlives the window, the client or the store.
-class TFormMain : public QWidget, private IScannerHost {
+class TFormMain : public QWidget, private ScannerHost {
     Q_OBJECT
 
 public:
@@ -58,7 +58,7 @@ public:
     // A serial scanner's port was found at creation.
     bool IsDeviceIntercepted() const;
     // The popup menu, shared by the window, the tray icon and the caption-bar button.
-    QMenu* PopupMenu() const { return JvPopupMenu1; }
+    QMenu* popupMenu() const { return JvPopupMenu1; }
     // The caption-bar button attached at start-up; the window owns it.
     TAppButton* AppButton() const { return FAppButton; }
     void setAppButton(TAppButton* button) { FAppButton = button; }
@@ -66,7 +66,7 @@ public:
     // Starts the validation of a barcode; a validation is running from here until its
     // completion step.
     void Validate(const QString& ATicket);
-    bool IsValidating() const { return FIsValidating; }
+    bool isValidating() const { return FIsValidating; }
     // The quota refresh of the button "Mettre à jour".
     void GetQuotas();
     // The barcode queue's handler: a barcode is validated unless a validation runs.
@@ -87,20 +87,20 @@ private:
     void releaseComPort();
     // Logs a failure of the scanner and version file set-up and releases the serial port.
     void abandonSetUp(const std::exception& error);
-    bool IsIconic() const override;
-    void HideTrayIcon() override;
-    bool ForceForegroundWindow() override;
+    bool isIconic() const override;
+    void hideTrayIcon() override;
+    bool forceForegroundWindow() override;
     void ApplicationEvents1Minimize();
     void TrayIcon1DblClick();
     void WriteVersionFile();
 
     bool startValidationTask(const QString& ticket);
-    void showOutcome(const TValidationResult& result);
+    void showOutcome(const ValidationResult& result);
     void completeValidation(std::exception_ptr failure);
     void refreshQuota();
     void btnGetQuotasClick();
     void TimerGradientStopTimer();
-    void applyLook(const TOutcomeLook& look);
+    void applyLook(const OutcomeLook& look);
     void setQuotaText(const QString& text);
 
     void pmHelpClick();
@@ -109,33 +109,34 @@ private:
     void ppMenuTestConnectInternetClick();
     void pmQuitClick();
 
-    const ValidatorSettings FSettings;
-    TValidationServices FServices;
+    const ValidatorSettings settings_;
+    ValidationServices services_;
     // Ends the connection test's request when the program ends.
-    TransferCancellation FConnectionTestCancellation;
+    TransferCancellation connectionTestCancellation_;
     // The validation tasks, the quota refresh's tasks and the connection test's request.
-    QThreadPool FTasks;
+    QThreadPool tasks_;
 
     QPointer<TFormAboutBox> FFormAboutBox;
     TAppButton* FAppButton = nullptr;
-    QPointer<TFormHelp> FFormHelp;
+    QPointer<TFormHelp> formHelp_;
     TOmniMessageQueue* FResponseQueue = nullptr;
     // The scanner chosen at creation: the serial port or the raw-input interceptor.
-    TScannerSelection* FScannerSelection = nullptr;
+    ScannerSelection* scannerSelection_ = nullptr;
     TMsgReceiver* FMsgReceiver = nullptr;
     bool FIsValidating = false;
-    bool FShown = false;
+    bool shown_ = false;
 
-    TGradient* Gradient1 = nullptr;
-    QLabel* Image1 = nullptr;
+    // The controls keep the names the window's design gives them.
+    TGradient* Gradient1 = nullptr; // the gradient behind the outcome, coloured by it
+    QLabel* Image1 = nullptr;       // the logo at the top
     QLabel* LabelInfoMessage = nullptr;
-    QLabel* Label1 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Image2 = nullptr;
+    QLabel* Label1 = nullptr;       // the footer: the year and the publisher
+    QGroupBox* GroupBox1 = nullptr; // the quota's box: its icon, the quota and the button
+    QLabel* Image2 = nullptr;       // the small quota icon
     QLabel* LabelQuotas = nullptr;
     QToolButton* btnGetQuotas = nullptr;
-    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr; // the notification-area icon
     QTimer* TimerGradientStop = nullptr;
-    TProgressDialog* JvProgressDialogValidate = nullptr;
-    QMenu* JvPopupMenu1 = nullptr;
+    ProgressDialog* JvProgressDialogValidate = nullptr;
+    QMenu* JvPopupMenu1 = nullptr; // the popup menu of the window, its tray icon and its button
 };

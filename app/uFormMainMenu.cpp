@@ -1,9 +1,9 @@
 // The main window's popup menu and its five commands.
-#include "ModalWait.h"
-#include "uFormAboutBox.h"
-#include "uFormHelp.h"
-#include "uFormMain.h"
-#include "uUtils.h"
+#include "app/ModalWait.h"
+#include "app/uFormAboutBox.h"
+#include "app/uFormHelp.h"
+#include "app/uFormMain.h"
+#include "validation/uUtils.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -44,12 +44,12 @@ void TFormMain::buildMenu() {
 }
 
 void TFormMain::pmHelpClick() {
-    FFormHelp = new TFormHelp(this);
-    FFormHelp->show();
+    formHelp_ = new TFormHelp(this);
+    formHelp_->show();
 }
 
 void TFormMain::pmAboutClick() {
-    FFormAboutBox = new TFormAboutBox(FSettings.publisherName, this);
+    FFormAboutBox = new TFormAboutBox(settings_.publisherName, this);
     FFormAboutBox->ImageClose()->setVisible(true);
     FFormAboutBox->show();
 }
@@ -73,9 +73,9 @@ void TFormMain::ppMenuTestConnectInternetClick() {
                        mtInformation, TMsgDlgButtons{mbOK}, close, QStringLiteral("Info"));
     // The window waits for the server and takes no input meanwhile, but the program can still
     // be told to end: the test is then abandoned and shows nothing more.
-    const std::optional<bool> reachable = ModalWait::result<bool>(FTasks, [this] {
-        return TUtils::TestGetUrl(FSettings.serviceRootUrl, FSettings.serviceCaFile,
-                                  &FConnectionTestCancellation);
+    const std::optional<bool> reachable = ModalWait::result<bool>(tasks_, [this] {
+        return TUtils::TestGetUrl(settings_.serviceRootUrl, settings_.serviceCaFile,
+                                  &connectionTestCancellation_);
     });
     if (!reachable)
         return;

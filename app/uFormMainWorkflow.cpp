@@ -1,16 +1,16 @@
 // The validation workflow of the main window: starting a validation, its displays and its
 // completion step, the reset timer, the quota refresh and the barcode queue's handler.
-#include "ExceptionLog.h"
-#include "ModalWait.h"
-#include "OmniMessageQueue.h"
-#include "ProgressDialog.h"
-#include "TGradient.h"
-#include "TampileurLook.h"
-#include "ValidationDisplay.h"
-#include "ftRawInputInterceptor.h"
-#include "uFormMain.h"
-#include "uTampileurMsg.h"
-#include "uUtils.h"
+#include "app/ModalWait.h"
+#include "app/TGradient.h"
+#include "app/TampileurLook.h"
+#include "app/uFormMain.h"
+#include "capture/OmniMessageQueue.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "capture/uTampileurMsg.h"
+#include "common/ExceptionLog.h"
+#include "validation/ProgressDialog.h"
+#include "validation/uUtils.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 #include <QFutureWatcher>
 #include <QLabel>
@@ -40,7 +40,7 @@ void TFormMain::Validate(const QString& ATicket) {
     // The request goes out first; the dialog is put up while it travels.
     const bool started = startValidationTask(ATicket);
     try {
-        JvProgressDialogValidate->Show();
+        JvProgressDialogValidate->showOverOwner();
         if (TftRawInputInterceptor* interceptor = Interceptor())
             interceptor->ClearBarCode();
     } catch (const std::exception& error) {
@@ -60,10 +60,10 @@ bool TFormMain::startValidationTask(const QString& ticket) {
             watcher->deleteLater();
             completeValidation(*failure);
         });
-        watcher->setFuture(QtConcurrent::run(&FTasks, [this, ticket, failure] {
+        watcher->setFuture(QtConcurrent::run(&tasks_, [this, ticket, failure] {
             try {
-                const std::optional<TValidationResult> result =
-                    RunValidation(ticket, FServices, &TUtils::IsInternetConnected);
+                const std::optional<ValidationResult> result =
+                    runValidation(ticket, services_, &TUtils::IsInternetConnected);
                 // Queued before the task ends, so it runs before the completion step.
                 if (result) {
                     QMetaObject::invokeMethod(
@@ -82,17 +82,17 @@ bool TFormMain::startValidationTask(const QString& ticket) {
     }
 }
 
-void TFormMain::showOutcome(const TValidationResult& result) {
-    if (result.display == TValidationDisplay::Validated) {
+void TFormMain::showOutcome(const ValidationResult& result) {
+    if (result.display == ValidationDisplay::Validated) {
         // The quota as stored, read back; the answer's when it could not be stored.
         setQuotaText(result.answerQuota != 0 && !result.quotaNotStored
-                         ? QString::number(FServices.SqlGetQuota())
-                         : QuotaLabelText(result.answerQuota));
+                         ? QString::number(services_.SqlGetQuota())
+                         : quotaLabelText(result.answerQuota));
     }
     // An outcome shown while another is still on screen does not push the reset back.
     if (!TimerGradientStop->isActive())
         TimerGradientStop->start();
-    applyLook(LookOf(result.display));
+    applyLook(lookOf(result.display));
 }
 
 void TFormMain::completeValidation(std::exception_ptr failure) {
@@ -105,17 +105,17 @@ void TFormMain::completeValidation(std::exception_ptr failure) {
 }
 
 void TFormMain::TimerGradientStopTimer() {
-    applyLook(WaitingLook());
+    applyLook(waitingLook());
     TimerGradientStop->stop();
 }
 
-void TFormMain::applyLook(const TOutcomeLook& look) {
+void TFormMain::applyLook(const OutcomeLook& look) {
     QPalette palette = LabelInfoMessage->palette();
-    palette.setColor(QPalette::WindowText, TampileurLook::ToQColor(look.textColor));
+    palette.setColor(QPalette::WindowText, TampileurLook::toQColor(look.textColor));
     LabelInfoMessage->setPalette(palette);
     LabelInfoMessage->setText(look.text);
-    Gradient1->SetColorBegin(look.colorBegin);
-    Gradient1->SetColorEnd(look.colorEnd);
+    Gradient1->setColorBegin(look.colorBegin);
+    Gradient1->setColorEnd(look.colorEnd);
 }
 
 void TFormMain::setQuotaText(const QString& text) {
@@ -131,7 +131,7 @@ void TFormMain::GetQuotas() {
     btnGetQuotas->setEnabled(false);
     try {
         // The task only hands the refresh back to the main thread, where the request runs.
-        FTasks.start([this] {
+        tasks_.start([this] {
             QMetaObject::invokeMethod(this, &TFormMain::refreshQuota, Qt::QueuedConnection);
         });
     } catch (...) {
@@ -145,7 +145,7 @@ void TFormMain::refreshQuota() {
     // The window waits for the request and takes no input meanwhile, but the program can still
     // be told to end: the request is then abandoned and nothing is stored.
     const std::optional<std::optional<int>> refreshed =
-        ModalWait::result<std::optional<int>>(FTasks, [this] { return RefreshQuota(FServices); });
+        ModalWait::result<std::optional<int>>(tasks_, [this] { return ::refreshQuota(services_); });
     if (refreshed && refreshed->has_value())
-        setQuotaText(QuotaLabelText(**refreshed));
+        setQuotaText(quotaLabelText(**refreshed));
 }

@@ -4,9 +4,9 @@
 // one run, against the stand-in update server on port 443. The program puts itself in a network
 // namespace of its own first (it needs root), so that port is free and nobody else's.
 
-#include "MinisignKeys.h"
-#include "UpdateServer.h"
-#include "uWebUpdate.h"
+#include "tests/support/MinisignKeys.h"
+#include "tests/support/UpdateServer.h"
+#include "updater/engine/uWebUpdate.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -95,11 +95,11 @@ void BM_EngineDownload(benchmark::State& state) {
     engine.ProductInfo.Version = QStringLiteral("1.0.8.0");
     engine.HTTPPort = 443;
     engine.TargetFolder = bench.target();
-    engine.UpdateCredential = {kUser, kPassword};
-    engine.CredentialAddresses = {engine.ProductInfo.URL()};
-    engine.UpdatePublicKey = MinisignPublicKey::parse(bench.publicKey());
-    engine.UpdateCAFile = bench.server().caFile();
-    engine.ProcessMessages = [] {
+    engine.updateCredential = {kUser, kPassword};
+    engine.credentialAddresses = {engine.ProductInfo.URL()};
+    engine.updatePublicKey = MinisignPublicKey::parse(bench.publicKey());
+    engine.updateCaFile = bench.server().caFile();
+    engine.processMessages = [] {
         QCoreApplication::processEvents();
     };
     engine.OnBeforeShowInfo = [](bool& ShowInfo, bool&) {

@@ -1,14 +1,14 @@
-#include "BarcodeAssembly.h"
-#include "FakeDevices.h"
-#include "ForegroundWindow.h"
-#include "KeyboardBackend.h"
-#include "KeyboardLayout.h"
-#include "Log.h"
-#include "OmniMessageQueue.h"
-#include "ScannerCatalogue.h"
-#include "UmockdevPreload.h"
-#include "ftRawInputInterceptor.h"
-#include "uTampileurMsg.h"
+#include "capture/BarcodeAssembly.h"
+#include "capture/OmniMessageQueue.h"
+#include "capture/ScannerCatalogue.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "capture/uTampileurMsg.h"
+#include "capture/window/ForegroundWindow.h"
+#include "common/Log.h"
+#include "platform/linux/devices/KeyboardLayout.h"
+#include "platform/linux/devices/UdevKeyboardBackend.h"
+#include "tests/support/FakeDevices.h"
+#include "tests/support/UmockdevPreload.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -119,7 +119,7 @@ std::shared_ptr<const KeyboardLayout> usLayout() {
 // Translation in the keyboard's own state and assembly into the fixed buffer, as the
 // interceptor does for each key event of a captured keyboard.
 void BM_TranslateAndAssemble(benchmark::State& state) {
-    KeyTranslator keys(usLayout());
+    XkbKeyTranslator keys(usLayout());
     BarcodeAssembly assembly;
     const auto events = scan();
     long completed = 0;
@@ -145,7 +145,7 @@ void BM_TranslateAndAssemble(benchmark::State& state) {
 BENCHMARK(BM_TranslateAndAssemble);
 
 // One keyboard, captured; its events are given straight to the handler.
-class OneKeyboard final : public IKeyboardBackend {
+class OneKeyboard final : public KeyboardBackend {
 public:
     std::vector<KeyboardDevice> listKeyboards() override {
         KeyboardDevice scanner;
@@ -158,12 +158,11 @@ public:
     std::unique_ptr<QObject> watchKeyboards(KeyboardHandler, KeyboardHandler) override {
         return std::make_unique<QObject>();
     }
-    std::unique_ptr<QObject> readKeyboard(const KeyboardDevice&, EvdevKeyboardReader::KeySink,
-                                          QStringList&) override {
+    std::unique_ptr<QObject> readKeyboard(const KeyboardDevice&, KeySink, QStringList&) override {
         return std::make_unique<QObject>();
     }
     std::unique_ptr<KeyTranslator> newTranslator() override {
-        return std::make_unique<KeyTranslator>(usLayout());
+        return std::make_unique<XkbKeyTranslator>(usLayout());
     }
 };
 
@@ -314,7 +313,7 @@ BENCHMARK(BM_WokenForEachKey)->Iterations(100)->Unit(benchmark::kMicrosecond);
 // The main window's part, as it does it for every key of a captured scanner (TFormMain: the
 // restore is its way back from the notification area).
 void bringToFront(QWidget& window) {
-    if (IsInFront(&window))
+    if (isInFront(&window))
         return;
     window.showNormal();
     window.raise();
@@ -376,7 +375,7 @@ void BM_RealKeyPath(benchmark::State& state) {
     QObject::connect(&lost, &QTimer::timeout, &scanned, &QEventLoop::quit);
     long barcodes = 0;
     auto* queue = new TOmniMessageQueue(1000, &window);
-    queue->SetHandler([&](TOmniMessageQueue&, const TOmniMessage&) {
+    queue->setHandler([&](TOmniMessageQueue&, const TOmniMessage&) {
         ++barcodes;
         interceptor->ClearBarCode();
         scanned.quit();

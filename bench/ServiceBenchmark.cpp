@@ -2,12 +2,12 @@
 // same POST made by plain libcurl on a fresh handle, in one run. Time is wall-clock time per
 // call, CPU is this process's CPU time per call (the service runs in its own process).
 
-#include "CurlTransfer.h"
-#include "OperatorService.h"
-#include "ServiceEndpoint.h"
-#include "StoreCreation.h"
-#include "uDBMain.h"
-#include "uTampileur.h"
+#include "net/CurlTransfer.h"
+#include "tests/support/OperatorService.h"
+#include "validation/service/ServiceEndpoint.h"
+#include "validation/service/uTampileur.h"
+#include "validation/store/StoreCreation.h"
+#include "validation/store/uDBMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>

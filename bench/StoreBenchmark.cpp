@@ -1,5 +1,5 @@
-#include "StoreCreation.h"
-#include "uDBMain.h"
+#include "validation/store/StoreCreation.h"
+#include "validation/store/uDBMain.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -4,12 +4,12 @@
 // the format test, reading the answer, storing the quota, the display and its painting. The
 // store's part of it (the quota written to the disk durably, then read back for the display) is
 // measured beside, since it is bound by how fast the disk makes a write durable.
-#include "BarcodeEvents.h"
-#include "OperatorService.h"
-#include "StoreCreation.h"
-#include "uDBMain.h"
-#include "uFormMain.h"
-#include "uTampileur.h"
+#include "app/uFormMain.h"
+#include "capture/BarcodeEvents.h"
+#include "tests/support/OperatorService.h"
+#include "validation/service/uTampileur.h"
+#include "validation/store/StoreCreation.h"
+#include "validation/store/uDBMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -128,7 +128,7 @@ public:
         postBarcode(ticket);
         runEventsUntil([&] { return watch_.painted(); });
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        runEventsUntil([&] { return !run_.window->IsValidating(); });
+        runEventsUntil([&] { return !run_.window->isValidating(); });
         return seconds;
     }
 

@@ -1,4 +1,4 @@
-#include "BarcodeAssembly.h"
+#include "capture/BarcodeAssembly.h"
 
 #include <algorithm>
 

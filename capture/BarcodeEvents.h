@@ -44,7 +44,7 @@ struct RawKeyboardInput {
     quintptr hDevice = 0; // the keyboard's device handle
     quint16 MakeCode = 0; // the key's code on that keyboard (its evdev code)
     quint16 Flags = RI_KEY_MAKE;
-    bool Repeat = false; // a key-down repeated while the key is held
+    bool repeat = false; // a key-down repeated while the key is held
 };
 
 class RawInputEvent : public QEvent {

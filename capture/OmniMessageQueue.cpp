@@ -1,14 +1,14 @@
-#include "OmniMessageQueue.h"
+#include "capture/OmniMessageQueue.h"
 
 TOmniMessageQueue::TOmniMessageQueue(int capacity, QObject* parent)
     : QObject(parent)
     , capacity_(capacity) {}
 
-void TOmniMessageQueue::SetHandler(Handler handler) {
+void TOmniMessageQueue::setHandler(Handler handler) {
     handler_ = std::move(handler);
 }
 
-bool TOmniMessageQueue::Enqueue(TOmniMessage msg) {
+bool TOmniMessageQueue::enqueue(TOmniMessage msg) {
     {
         const std::lock_guard lock(mutex_);
         if (static_cast<int>(entries_.size()) >= capacity_)
@@ -19,7 +19,7 @@ bool TOmniMessageQueue::Enqueue(TOmniMessage msg) {
     return true;
 }
 
-int TOmniMessageQueue::Count() const {
+int TOmniMessageQueue::count() const {
     const std::lock_guard lock(mutex_);
     return static_cast<int>(entries_.size());
 }

@@ -24,10 +24,10 @@ public:
 
     explicit TOmniMessageQueue(int capacity, QObject* parent = nullptr);
 
-    void SetHandler(Handler handler);
+    void setHandler(Handler handler);
     // False, and nothing is inserted, when the queue already holds `capacity` entries.
-    bool Enqueue(TOmniMessage msg);
-    int Count() const;
+    bool enqueue(TOmniMessage msg);
+    int count() const;
 
 private:
     void deliverOldest();

@@ -1,4 +1,4 @@
-#include "RawInputNames.h"
+#include "capture/RawInputNames.h"
 
 namespace {
 

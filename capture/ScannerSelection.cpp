@@ -1,37 +1,37 @@
-#include "ScannerSelection.h"
+#include "capture/ScannerSelection.h"
 
-#include "ComPortLookup.h"
-#include "ExceptionLog.h"
-#include "Log.h"
-#include "ScannerCatalogue.h"
-#include "SerialScanner.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/ScannerCatalogue.h"
+#include "capture/SerialScanner.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "common/ExceptionLog.h"
+#include "common/Log.h"
+#include "platform/devices/ComPortLookup.h"
 
-TScannerSelection::TScannerSelection(QObject* mainWindow, IScannerHost& host, ILogWriter& log,
-                                     Devices devices)
+ScannerSelection::ScannerSelection(QObject* mainWindow, ScannerHost& host, ILogWriter& log,
+                                   Devices devices)
     : QObject(mainWindow)
-    , FMainWindow(mainWindow)
-    , FHost(host)
-    , FLog(log)
-    , FDevices(std::move(devices))
-    , FComPort(new TSerialScanner(host, log, this)) {}
+    , mainWindow_(mainWindow)
+    , host_(host)
+    , log_(log)
+    , devices_(std::move(devices))
+    , comPort_(new SerialScanner(host, log, this)) {}
 
-void TScannerSelection::Run() {
+void ScannerSelection::run() {
     FDeviceIntercepted = false;
-    FCurrentCOMPort.clear();
+    currentComPort_.clear();
 
-    const std::unique_ptr<ComPortLookup> lookup = FDevices.openLookup(FLog);
+    const std::unique_ptr<ComPortLookup> lookup = devices_.openLookup(log_);
     if (!lookup) {
-        FLog.Error(QStringLiteral("LoadSetupAPI = false"), ExceptionLog::kTag);
+        log_.Error(QStringLiteral("LoadSetupAPI = false"), ExceptionLog::kTag);
     } else {
-        if (FComPort == nullptr)
-            FComPort = new TSerialScanner(FHost, FLog, this);
+        if (comPort_ == nullptr)
+            comPort_ = new SerialScanner(host_, log_, this);
         for (const QString& entry : SerialScannerIds) {
-            FCurrentCOMPort = lookup->GetComPortForDeviceId(entry);
-            FLog.Debug(QStringLiteral("Current port COM = ") + FCurrentCOMPort, ExceptionLog::kTag);
-            if (!FCurrentCOMPort.isEmpty()) {
+            currentComPort_ = lookup->GetComPortForDeviceId(entry);
+            log_.Debug(QStringLiteral("Current port COM = ") + currentComPort_, ExceptionLog::kTag);
+            if (!currentComPort_.isEmpty()) {
                 FDeviceIntercepted = true;
-                FComPort->Open(FCurrentCOMPort);
+                comPort_->Open(currentComPort_);
                 break;
             }
         }
@@ -39,23 +39,23 @@ void TScannerSelection::Run() {
 
     if (FDeviceIntercepted)
         return;
-    FInputInterceptor = FDevices.newInterceptor(FMainWindow, FLog);
-    FInputInterceptor->setTargetWindowHandle(FMainWindow);
+    FInputInterceptor = devices_.newInterceptor(mainWindow_, log_);
+    FInputInterceptor->setTargetWindowHandle(mainWindow_);
     FInputInterceptor->Start();
     for (const QString& entry : HidScannerIds)
         FInputInterceptor->CaptureInputFromDevice(entry, false);
 }
 
-void TScannerSelection::ReleaseComPort() {
-    if (FComPort == nullptr)
+void ScannerSelection::releaseComPort() {
+    if (comPort_ == nullptr)
         return;
-    if (FComPort->Connected())
-        FComPort->Close();
-    delete FComPort;
-    FComPort = nullptr;
+    if (comPort_->Connected())
+        comPort_->Close();
+    delete comPort_;
+    comPort_ = nullptr;
 }
 
-TScannerSelection::Devices TScannerSelection::systemDevices() {
+ScannerSelection::Devices ScannerSelection::systemDevices() {
     Devices devices;
     devices.openLookup = [](ILogWriter& log) {
         return ComPortLookup::open(

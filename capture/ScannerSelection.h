@@ -7,20 +7,20 @@
 
 class ComPortLookup;
 class ILogWriter;
-class IScannerHost;
-class TSerialScanner;
+class ScannerHost;
+class SerialScanner;
 class TftRawInputInterceptor;
 
 // The one-time choice, while the main window is created, between the serial scanner and the
 // keyboard-style scanners.
 //
-// Run() looks for a known serial scanner's port (SerialScannerIds, in order, the first entry
+// run() looks for a known serial scanner's port (SerialScannerIds, in order, the first entry
 // with a port wins) and opens it; when none is found it creates the raw-input interceptor,
 // owned by the main window, and captures every keyboard-style scanner of HidScannerIds. Exactly
 // one path is set up per run, the serial one whenever a port was found, whether or not it
-// opened. Run() throws what the interceptor's creation throws; the caller's guard then logs it
-// and calls ReleaseComPort(). Everything runs on the main thread.
-class TScannerSelection : public QObject {
+// opened. run() throws what the interceptor's creation throws; the caller's guard then logs it
+// and calls releaseComPort(). Everything runs on the main thread.
+class ScannerSelection : public QObject {
     Q_OBJECT
 
 public:
@@ -36,33 +36,33 @@ public:
     // `mainWindow` owns the selection, the serial port and the interceptor; `host` is its
     // part in receiving a serial barcode. The serial port object is made at once, as the main
     // window's component.
-    TScannerSelection(QObject* mainWindow, IScannerHost& host, ILogWriter& log,
-                      Devices devices = systemDevices());
+    ScannerSelection(QObject* mainWindow, ScannerHost& host, ILogWriter& log,
+                     Devices devices = systemDevices());
 
-    void Run();
+    void run();
 
     // Closes the serial port when it is open, ignoring errors, and releases it: the main window
     // has no serial port from then on (its closing, and its creation guard after a failure).
-    void ReleaseComPort();
+    void releaseComPort();
 
     // A serial scanner's port was found at creation.
     bool IsDeviceIntercepted() const { return FDeviceIntercepted; }
     // The port name of the last lookup, empty when it found none.
-    const QString& CurrentCOMPort() const { return FCurrentCOMPort; }
+    const QString& CurrentCOMPort() const { return currentComPort_; }
     // The serial scanner, null once released.
-    TSerialScanner* ComPort() const { return FComPort; }
-    // The raw-input interceptor, null when the serial path was chosen or before Run().
+    SerialScanner* ComPort() const { return comPort_; }
+    // The raw-input interceptor, null when the serial path was chosen or before run().
     TftRawInputInterceptor* Interceptor() const { return FInputInterceptor; }
 
     static Devices systemDevices();
 
 private:
-    QObject* FMainWindow;
-    IScannerHost& FHost;
-    ILogWriter& FLog;
-    Devices FDevices;
+    QObject* mainWindow_;
+    ScannerHost& host_;
+    ILogWriter& log_;
+    Devices devices_;
     bool FDeviceIntercepted = false;
-    QString FCurrentCOMPort;
-    TSerialScanner* FComPort = nullptr;
+    QString currentComPort_;
+    SerialScanner* comPort_ = nullptr;
     TftRawInputInterceptor* FInputInterceptor = nullptr;
 };

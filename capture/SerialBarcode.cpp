@@ -1,4 +1,4 @@
-#include "SerialBarcode.h"
+#include "capture/SerialBarcode.h"
 
 QString TrimSerialBarcode(const QString& Text) {
     QString barcode = Text.mid(1);

@@ -1,4 +1,4 @@
-#include "SerialScanFramer.h"
+#include "capture/SerialScanFramer.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
-#include "SerialScanner.h"
+#include "capture/SerialScanner.h"
 
-#include "BarcodeEvents.h"
-#include "ExceptionLog.h"
-#include "Log.h"
-#include "ScannerHost.h"
-#include "SerialBarcode.h"
+#include "capture/BarcodeEvents.h"
+#include "capture/ScannerHost.h"
+#include "capture/SerialBarcode.h"
+#include "common/ExceptionLog.h"
+#include "common/Log.h"
 
 namespace {
 
@@ -38,70 +38,70 @@ QString portMessage(QSerialPort::SerialPortError error) {
 
 } // namespace
 
-TSerialScanner::TSerialScanner(IScannerHost& host, ILogWriter& log, QObject* owner)
+SerialScanner::SerialScanner(ScannerHost& host, ILogWriter& log, QObject* owner)
     : QObject(owner)
-    , FHost(host)
-    , FLog(log) {
-    FComPort.setPortName(QStringLiteral("COM1"));
-    FComPort.setBaudRate(QSerialPort::Baud9600);
-    FComPort.setDataBits(QSerialPort::Data8);
-    FComPort.setParity(QSerialPort::NoParity);
-    FComPort.setStopBits(QSerialPort::OneStop);
-    FComPort.setFlowControl(QSerialPort::NoFlowControl);
-    FBurstEnd.setSingleShot(true);
-    FBurstEnd.setInterval(kBurstPause);
-    connect(&FComPort, &QSerialPort::readyRead, this, [this] {
-        deliver(FFramer.received(FComPort.readAll()));
-        if (FFramer.pending())
-            FBurstEnd.start();
+    , host_(host)
+    , log_(log) {
+    comPort_.setPortName(QStringLiteral("COM1"));
+    comPort_.setBaudRate(QSerialPort::Baud9600);
+    comPort_.setDataBits(QSerialPort::Data8);
+    comPort_.setParity(QSerialPort::NoParity);
+    comPort_.setStopBits(QSerialPort::OneStop);
+    comPort_.setFlowControl(QSerialPort::NoFlowControl);
+    burstEnd_.setSingleShot(true);
+    burstEnd_.setInterval(kBurstPause);
+    connect(&comPort_, &QSerialPort::readyRead, this, [this] {
+        deliver(framer_.received(comPort_.readAll()));
+        if (framer_.pending())
+            burstEnd_.start();
         else
-            FBurstEnd.stop();
+            burstEnd_.stop();
     });
-    connect(&FBurstEnd, &QTimer::timeout, this, [this] { deliver(FFramer.pause()); });
-    connect(&FComPort, &QSerialPort::errorOccurred, this, &TSerialScanner::portError);
+    connect(&burstEnd_, &QTimer::timeout, this, [this] { deliver(framer_.pause()); });
+    connect(&comPort_, &QSerialPort::errorOccurred, this, &SerialScanner::portError);
 }
 
-void TSerialScanner::Open(const QString& port) {
-    FPortLost = false;
-    FComPort.setPortName(port);
-    if (!FComPort.open(QIODevice::ReadWrite))
+void SerialScanner::Open(const QString& port) {
+    portLost_ = false;
+    comPort_.setPortName(port);
+    if (!comPort_.open(QIODevice::ReadWrite))
         return;
-    FComPort.setDataTerminalReady(false);
-    FComPort.setRequestToSend(false);
+    comPort_.setDataTerminalReady(false);
+    comPort_.setRequestToSend(false);
 }
 
-bool TSerialScanner::Connected() const {
-    return FComPort.isOpen();
+bool SerialScanner::Connected() const {
+    return comPort_.isOpen();
 }
 
-void TSerialScanner::Close() {
-    FBurstEnd.stop();
+void SerialScanner::Close() {
+    burstEnd_.stop();
     // Errors of the closing are no one's concern any more.
-    FComPort.blockSignals(true);
-    FComPort.close();
-    FComPort.blockSignals(false);
+    comPort_.blockSignals(true);
+    comPort_.close();
+    comPort_.blockSignals(false);
 }
 
-void TSerialScanner::deliver(const SerialScanFramer::Framed& framed) {
+void SerialScanner::deliver(const SerialScanFramer::Framed& framed) {
     for (const qsizetype length : framed.droppedLines)
-        FLog.Debug(QStringLiteral("%1 bytes without a pause or line end from %2 dropped: no scan "
+        log_.Debug(QStringLiteral("%1 bytes without a pause or line end from %2 dropped: no scan "
                                   "is that long")
                        .arg(length)
-                       .arg(FComPort.portName()),
+                       .arg(comPort_.portName()),
                    ExceptionLog::kTag);
     for (const QByteArray& scan : framed.scans)
         ComPortRxChar(scan);
 }
 
-void TSerialScanner::ComPortRxChar(const QByteArray& received) {
+void SerialScanner::ComPortRxChar(const QByteArray& received) {
     FBarcode = TrimSerialBarcode(QString::fromLatin1(received));
-    if (FHost.IsIconic())
-        FHost.HideTrayIcon();
-    FHost.ForceForegroundWindow();
+    if (host_.isIconic())
+        host_.hideTrayIcon();
+    host_.forceForegroundWindow();
     postBarcode(FBarcode);
 }
 
-void TSerialScanner::portError(QSerialPort::SerialPortError error) {
+void SerialScanner::portError(QSerialPort::SerialPortError error) {
     if (error == QSerialPort::NoError)
         return;
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
@@ -109,19 +109,19 @@ void TSerialScanner::portError(QSerialPort::SerialPortError error) {
         // What it sent of a scan it could not finish is no barcode. The port would report the
         // same failure again at every turn of the event loop, so it is reported once and
         // closed, once the port's own handling of the failure has returned.
-        FBurstEnd.stop();
-        FFramer = SerialScanFramer();
-        if (FPortLost)
+        burstEnd_.stop();
+        framer_ = SerialScanFramer();
+        if (portLost_)
             return;
-        FPortLost = true;
-        QMetaObject::invokeMethod(this, &TSerialScanner::Close, Qt::QueuedConnection);
+        portLost_ = true;
+        QMetaObject::invokeMethod(this, &SerialScanner::Close, Qt::QueuedConnection);
     }
-    ComPortException(static_cast<int>(error), portMessage(error), FComPort.errorString());
+    ComPortException(static_cast<int>(error), portMessage(error), comPort_.errorString());
 }
 
-void TSerialScanner::ComPortException(int WinError, const QString& ComportMessage,
-                                      const QString& WinMessage) {
-    FLog.Debug(QString::number(WinError) + QStringLiteral(" - ") + ComportMessage +
+void SerialScanner::ComPortException(int WinError, const QString& ComportMessage,
+                                     const QString& WinMessage) {
+    log_.Debug(QString::number(WinError) + QStringLiteral(" - ") + ComportMessage +
                    QStringLiteral(" - ") + WinMessage,
                ExceptionLog::kTag);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialScanFramer.h"
+#include "capture/SerialScanFramer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -10,7 +10,7 @@
 #include <chrono>
 
 class ILogWriter;
-class IScannerHost;
+class ScannerHost;
 
 // A scanner that presents a serial port: the port, read at 9600 baud 8N1 without flow control,
 // DTR and RTS off, and the barcodes it sends.
@@ -21,14 +21,14 @@ class IScannerHost;
 // posted (postBarcode), even when empty. A line too long to be a scan is dropped and logged.
 // Port errors are logged, nothing is reopened; a port that can no longer be read (its device is
 // gone) is closed, and a scan that this cuts short dropped. Runs on the main thread.
-class TSerialScanner : public QObject {
+class SerialScanner : public QObject {
     Q_OBJECT
 
 public:
     // The longest pause between two bytes of one scan.
     static constexpr std::chrono::milliseconds kBurstPause{20};
 
-    TSerialScanner(IScannerHost& host, ILogWriter& log, QObject* owner = nullptr);
+    SerialScanner(ScannerHost& host, ILogWriter& log, QObject* owner = nullptr);
 
     // Opens `port` ("/dev/ttyACM0"); failures go to ComPortException.
     void Open(const QString& port);
@@ -36,9 +36,9 @@ public:
     // Closes the port, ignoring errors.
     void Close();
 
-    QSerialPort& ComPort() { return FComPort; }
+    QSerialPort& ComPort() { return comPort_; }
     // The last barcode received.
-    const QString& Barcode() const { return FBarcode; }
+    const QString& barcode() const { return FBarcode; }
 
     // One scan's bytes, each byte the character of the same code.
     void ComPortRxChar(const QByteArray& received);
@@ -49,12 +49,12 @@ private:
     void deliver(const SerialScanFramer::Framed& framed);
     void portError(QSerialPort::SerialPortError error);
 
-    IScannerHost& FHost;
-    ILogWriter& FLog;
-    QSerialPort FComPort;
-    QTimer FBurstEnd;
-    SerialScanFramer FFramer;
+    ScannerHost& host_;
+    ILogWriter& log_;
+    QSerialPort comPort_;
+    QTimer burstEnd_;
+    SerialScanFramer framer_;
     QString FBarcode;
     // The port could not be read any more; it is being closed.
-    bool FPortLost = false;
+    bool portLost_ = false;
 };

@@ -1,9 +1,9 @@
-#include "ftRawInputInterceptor.h"
+#include "capture/ftRawInputInterceptor.h"
 
-#include "ExceptionLog.h"
-#include "KeyboardBackend.h"
-#include "Log.h"
-#include "RawInputNames.h"
+#include "capture/RawInputNames.h"
+#include "common/ExceptionLog.h"
+#include "common/Log.h"
+#include "platform/devices/KeyboardBackend.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -31,11 +31,11 @@ TRawInputKeyBoard describe(const KeyboardDevice& device) {
         keyboard.Revision = Revision(keyboard.Name);
     keyboard.VendorName = device.manufacturer;
     keyboard.ProductName = keyboard.IsComposite ? device.description : device.product;
-    keyboard.Node = device.node;
+    keyboard.node = device.node;
     return keyboard;
 }
 
-quint16 flagsOf(const EvdevKeyEvent& event) {
+quint16 flagsOf(const KeyEvent& event) {
     quint16 flags =
         event.value == 0 ? RawKeyboardInput::RI_KEY_BREAK : RawKeyboardInput::RI_KEY_MAKE;
     switch (keyPrefix(event.code)) {
@@ -54,22 +54,22 @@ quint16 flagsOf(const EvdevKeyEvent& event) {
 } // namespace
 
 TftRawInputInterceptor::TftRawInputInterceptor(QObject* owner,
-                                               std::shared_ptr<IKeyboardBackend> backend,
+                                               std::shared_ptr<KeyboardBackend> backend,
                                                ILogWriter* log)
     : QObject(owner)
-    , FHidCtl(backend ? std::move(backend) : std::make_shared<UdevKeyboardBackend>())
-    , FLog(log != nullptr ? *log : Log()) {
+    , FHidCtl(backend ? std::move(backend) : KeyboardBackend::system())
+    , log_(log != nullptr ? *log : Log()) {
     RegisterToIntercept(QCoreApplication::instance());
     ClearBarCode();
 }
 
 TftRawInputInterceptor::~TftRawInputInterceptor() {
     // The readers first: none may hand anything over to a part already gone.
-    FInputs.clear();
+    inputs_.clear();
 }
 
 bool TftRawInputInterceptor::RegisterToIntercept(QObject* ApplicationWindow) {
-    FApplicationWindow = ApplicationWindow;
+    applicationWindow_ = ApplicationWindow;
     FStatus = kRegistered;
     EnumerateKeyboards();
     return true;
@@ -108,7 +108,7 @@ void TftRawInputInterceptor::CaptureInputFromDevice(const QString& DeviceName, b
     FDeviceToAutoReCapture = AutoReConnect ? DeviceName : QString();
 
     QStringList capturedNames;
-    for (const TCapturedKeyboard& captured : FDevicesOfInterest)
+    for (const CapturedKeyboard& captured : FDevicesOfInterest)
         capturedNames.append(captured.Name);
     const int i = FindMatchStr(capturedNames, DeviceName);
     if (i != -1)
@@ -120,15 +120,15 @@ void TftRawInputInterceptor::CaptureInputFromDevice(const QString& DeviceName, b
     const int j = FindMatchStr(keyboardNames, DeviceName);
     if (j != -1) {
         const TRawInputKeyBoard& keyboard = FRawInputKeyBoards.at(j);
-        FDevicesOfInterest.push_back({keyboard.Name, keyboard.DeviceHandle, keyboard.Node});
+        FDevicesOfInterest.push_back({keyboard.Name, keyboard.DeviceHandle, keyboard.node});
     }
     readCapturedKeyboards();
 }
 
-std::vector<TCapturedKeyboard>::iterator
+std::vector<CapturedKeyboard>::iterator
 TftRawInputInterceptor::capturedNamed(const QString& DeviceName) {
     return std::find_if(FDevicesOfInterest.begin(), FDevicesOfInterest.end(),
-                        [&](const TCapturedKeyboard& entry) {
+                        [&](const CapturedKeyboard& entry) {
                             return entry.Name.compare(DeviceName, Qt::CaseInsensitive) == 0;
                         });
 }
@@ -142,26 +142,26 @@ void TftRawInputInterceptor::StopCapturingDevice(const QString& DeviceName) {
 }
 
 void TftRawInputInterceptor::readCapturedKeyboards() {
-    for (auto input = FInputs.begin(); input != FInputs.end();) {
+    for (auto input = inputs_.begin(); input != inputs_.end();) {
         if (IsDeviceOfInterest(input->first))
             ++input;
         else
-            input = FInputs.erase(input);
+            input = inputs_.erase(input);
     }
-    for (const TCapturedKeyboard& captured : FDevicesOfInterest) {
-        if (FInputs.count(captured.DeviceHandle) != 0)
+    for (const CapturedKeyboard& captured : FDevicesOfInterest) {
+        if (inputs_.count(captured.DeviceHandle) != 0)
             continue;
         auto input = std::make_unique<KeyboardInput>();
         input->name = captured.Name;
         KeyboardDevice device;
         device.rawInputName = captured.Name;
         device.handle = captured.DeviceHandle;
-        device.node = captured.Node;
+        device.node = captured.node;
         QStringList problems;
         const quintptr handle = captured.DeviceHandle;
         // Called on the reader's thread; both go through the main thread's event queue, in order.
-        EvdevKeyboardReader::KeySink sink;
-        sink.key = [target = FApplicationWindow, handle](const EvdevKeyEvent& event) {
+        KeySink sink;
+        sink.key = [target = applicationWindow_, handle](const KeyEvent& event) {
             postKeyEvent(target, handle, event);
         };
         sink.eventsLost = [this, handle](const HeldKeys& held) {
@@ -175,50 +175,49 @@ void TftRawInputInterceptor::readCapturedKeyboards() {
         if (!input->keys)
             addError(
                 QStringLiteral("No keymap for %1: its keys give no characters").arg(captured.Name));
-        FInputs.emplace(handle, std::move(input));
+        inputs_.emplace(handle, std::move(input));
     }
 }
 
-void TftRawInputInterceptor::postKeyEvent(QObject* target, quintptr handle,
-                                          const EvdevKeyEvent& event) {
+void TftRawInputInterceptor::postKeyEvent(QObject* target, quintptr handle, const KeyEvent& event) {
     RawKeyboardInput input;
     input.hDevice = handle;
     input.MakeCode = event.code;
     input.Flags = flagsOf(event);
-    input.Repeat = event.value == 2;
+    input.repeat = event.value == 2;
     QCoreApplication::postEvent(target, new RawInputEvent(input));
 }
 
 void TftRawInputInterceptor::keyEventsLost(quintptr handle, const HeldKeys& held) {
-    const auto input = FInputs.find(handle);
-    if (input == FInputs.end())
+    const auto input = inputs_.find(handle);
+    if (input == inputs_.end())
         return;
     // Keys of the scan under way are missing: no part of it may be delivered, nor run on into
     // the next scan.
     FBarCode.discard();
     if (input->second->keys)
         input->second->keys->resynchronise(held);
-    FLog.Debug(QStringLiteral("Key events of %1 were lost: the scan under way was dropped")
+    log_.Debug(QStringLiteral("Key events of %1 were lost: the scan under way was dropped")
                    .arg(input->second->name),
                ExceptionLog::kTag);
 }
 
 void TftRawInputInterceptor::addError(const QString& error) {
     FErrors.append(error);
-    FLog.Debug(error, ExceptionLog::kTag);
+    log_.Debug(error, ExceptionLog::kTag);
 }
 
 bool TftRawInputInterceptor::IsDeviceOfInterest(quintptr hDevice) const {
     return std::any_of(
         FDevicesOfInterest.begin(), FDevicesOfInterest.end(),
-        [hDevice](const TCapturedKeyboard& captured) { return captured.DeviceHandle == hDevice; });
+        [hDevice](const CapturedKeyboard& captured) { return captured.DeviceHandle == hDevice; });
 }
 
 void TftRawInputInterceptor::Start() {
-    if (FHotplug)
+    if (hotplug_)
         return;
     try {
-        FHotplug =
+        hotplug_ =
             FHidCtl->watchKeyboards([this](const KeyboardDevice& device) { HidArrival(device); },
                                     [this](const KeyboardDevice& device) { HidUnplug(device); });
     } catch (const DeviceListError& error) {
@@ -227,7 +226,7 @@ void TftRawInputInterceptor::Start() {
 }
 
 void TftRawInputInterceptor::Stop() {
-    FHotplug.reset();
+    hotplug_.reset();
 }
 
 bool TftRawInputInterceptor::AppMsg_WMINPUT(const RawKeyboardInput& MsgIn) {
@@ -243,12 +242,12 @@ bool TftRawInputInterceptor::AppMsg_WMINPUT(const RawKeyboardInput& MsgIn) {
     // The keyboard's own state follows every press and release of its keys; a key gives the
     // character of the state before its own press.
     char16_t character = u'\0';
-    const auto input = FInputs.find(MsgIn.hDevice);
-    if (input != FInputs.end() && input->second->keys) {
+    const auto input = inputs_.find(MsgIn.hDevice);
+    if (input != inputs_.end() && input->second->keys) {
         KeyTranslator& keys = *input->second->keys;
         if (MsgIn.Flags == RawKeyboardInput::RI_KEY_MAKE)
             character = keys.character(MsgIn.MakeCode);
-        if (!MsgIn.Repeat)
+        if (!MsgIn.repeat)
             keys.update(MsgIn.MakeCode, released);
     }
 
@@ -288,7 +287,7 @@ void TftRawInputInterceptor::HidArrival(const KeyboardDevice& HidDev) {
         DoKeyboardChange();
     } catch (const std::exception& error) {
         // The arrival is not handled further; the keyboards listed before stay as they were.
-        FLog.Debug(ExceptionLog::classMessageStack(error), ExceptionLog::kTag);
+        log_.Debug(ExceptionLog::classMessageStack(error), ExceptionLog::kTag);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BarcodeAssembly.h"
-#include "BarcodeEvents.h"
-#include "EvdevKeyboardReader.h"
+#include "capture/BarcodeAssembly.h"
+#include "capture/BarcodeEvents.h"
+#include "platform/devices/KeyEvent.h"
 
 #include <QObject>
 #include <QString>
@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-class IKeyboardBackend;
+class KeyboardBackend;
 class ILogWriter;
 class KeyTranslator;
 struct KeyboardDevice;
@@ -37,14 +37,14 @@ struct TRawInputKeyBoard {
     QString ProductName; // the USB product string, or the input device's description when
                          // IsComposite
     quintptr DeviceHandle = 0;
-    QString Node; // the event node its keys are read from
+    QString node; // the event node its keys are read from
 };
 
 // A captured keyboard: its name and handle as they were at capture time.
-struct TCapturedKeyboard {
+struct CapturedKeyboard {
     QString Name;
     quintptr DeviceHandle = 0;
-    QString Node;
+    QString node;
 };
 
 // Tells the keystrokes of keyboard-style scanners apart from those of the other keyboards and
@@ -69,7 +69,7 @@ public:
     // buffers. `backend` is the system's keyboards unless given; `log` is the program's log
     // unless given. Throws ENotSupportedException when the keyboards cannot be listed.
     explicit TftRawInputInterceptor(QObject* owner,
-                                    std::shared_ptr<IKeyboardBackend> backend = nullptr,
+                                    std::shared_ptr<KeyboardBackend> backend = nullptr,
                                     ILogWriter* log = nullptr);
     ~TftRawInputInterceptor() override;
 
@@ -108,14 +108,14 @@ public:
     const QString& Status() const { return FStatus; }
     QObject* TargetWindowHandle() const { return FTargetWindowHandle; }
     void setTargetWindowHandle(QObject* window) { FTargetWindowHandle = window; }
-    const std::vector<TCapturedKeyboard>& CapturedKeyboards() const { return FDevicesOfInterest; }
+    const std::vector<CapturedKeyboard>& CapturedKeyboards() const { return FDevicesOfInterest; }
     bool RecaptureOnConnect() const { return FReCaptureOnConnect; }
     void setRecaptureOnConnect(bool recapture) { FReCaptureOnConnect = recapture; }
     // Raised after a keyboard arrived or was unplugged.
     std::function<void(TftRawInputInterceptor*)> OnKeyboardChange;
     // The last barcode posted.
-    const QString& BarCode2() const { return FBarCode2; }
-    int BarCodeIndex() const { return FBarCode.index(); }
+    const QString& barCode2() const { return FBarCode2; }
+    int barCodeIndex() const { return FBarCode.index(); }
 
 private:
     struct KeyboardInput;
@@ -123,26 +123,26 @@ private:
     void EnumerateKeyboards();
     bool IsDeviceOfInterest(quintptr hDevice) const;
     // The captured entry of that name, ignoring case.
-    std::vector<TCapturedKeyboard>::iterator capturedNamed(const QString& DeviceName);
+    std::vector<CapturedKeyboard>::iterator capturedNamed(const QString& DeviceName);
     void DoKeyboardChange();
     // Opens the captured keyboards not read yet and closes those no longer captured.
     void readCapturedKeyboards();
     // Hands a key event of a captured keyboard to the application's event filter; called on the
     // keyboard's reading thread.
-    static void postKeyEvent(QObject* target, quintptr handle, const EvdevKeyEvent& event);
+    static void postKeyEvent(QObject* target, quintptr handle, const KeyEvent& event);
     // The kernel dropped key events of that keyboard; `held` is what it holds down now.
     void keyEventsLost(quintptr handle, const HeldKeys& held);
     void addError(const QString& error);
 
-    std::shared_ptr<IKeyboardBackend> FHidCtl;
-    ILogWriter& FLog;
-    std::unique_ptr<QObject> FHotplug;
+    std::shared_ptr<KeyboardBackend> FHidCtl;
+    ILogWriter& log_;
+    std::unique_ptr<QObject> hotplug_;
     QStringList FErrors;
     bool FSkipLegacy = false;
     QString FStatus;
     QObject* FTargetWindowHandle = nullptr;
-    QObject* FApplicationWindow = nullptr;
-    std::vector<TCapturedKeyboard> FDevicesOfInterest;
+    QObject* applicationWindow_ = nullptr;
+    std::vector<CapturedKeyboard> FDevicesOfInterest;
     int FRawInputKeyBoardCount = 0;
     std::vector<TRawInputKeyBoard> FRawInputKeyBoards;
     BarcodeAssembly FBarCode;
@@ -150,5 +150,5 @@ private:
     QString FDeviceToAutoReCapture;
     bool FReCaptureOnConnect = false;
     // The reader and keyboard state of each captured device, by handle.
-    std::map<quintptr, std::unique_ptr<KeyboardInput>> FInputs;
+    std::map<quintptr, std::unique_ptr<KeyboardInput>> inputs_;
 };

@@ -1,9 +1,9 @@
-#include "uTampileurMsg.h"
+#include "capture/uTampileurMsg.h"
 
-#include "BarcodeEvents.h"
-#include "OmniMessageQueue.h"
-#include "UpdateReadySignal.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/BarcodeEvents.h"
+#include "capture/OmniMessageQueue.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "common/UpdateReadySignal.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -22,15 +22,15 @@ TMsgReceiver::TMsgReceiver(TOmniMessageQueue* responseQueue, TftRawInputIntercep
                            std::function<void()> showMainWindow, QObject* parent)
     : QObject(parent)
     , FResponseQueue(responseQueue)
-    , FInterceptor(interceptor)
-    , FShowMainWindow(std::move(showMainWindow)) {
+    , interceptor_(interceptor)
+    , showMainWindow_(std::move(showMainWindow)) {
     FResponseQueue->setParent(this);
     // Every validator of the session listens, whoever sends the signal. Without a session bus
     // there is nobody to send it either.
     QDBusConnection::sessionBus().connect(QString(), QString::fromLatin1(UpdateReadySignal::kPath),
                                           QString::fromLatin1(UpdateReadySignal::kInterface),
                                           QString::fromLatin1(UpdateReadySignal::kMember), this,
-                                          SLOT(UpdateReady()));
+                                          SLOT(updateReady()));
 }
 
 bool TMsgReceiver::eventFilter(QObject*, QEvent* event) {
@@ -43,21 +43,21 @@ bool TMsgReceiver::AppMessage(QEvent* event) {
         // The updater is about to replace our files: end now, without asking.
         QCoreApplication::exit(0);
     } else if (event->type() == WM_INPUT) {
-        Handled = FInterceptor != nullptr && FInterceptor->AppMsgHandler(event);
+        Handled = interceptor_ != nullptr && interceptor_->AppMsgHandler(event);
         if (Handled)
-            FShowMainWindow();
+            showMainWindow_();
     } else if (isKeyEvent(event)) {
-        Handled = FInterceptor != nullptr && FInterceptor->AppMsgHandler(event);
+        Handled = interceptor_ != nullptr && interceptor_->AppMsgHandler(event);
     } else if (event->type() == WM_BARCODE_READY) {
         Handled = true;
         FBarCode = static_cast<BarcodeReadyEvent*>(event)->barcode();
-        if (!FResponseQueue->Enqueue(TOmniMessage{MSG_BARCODE, FBarCode}))
+        if (!FResponseQueue->enqueue(TOmniMessage{MSG_BARCODE, FBarCode}))
             throw std::runtime_error("Error");
     }
     return Handled;
 }
 
-void TMsgReceiver::UpdateReady() {
+void TMsgReceiver::updateReady() {
     QCoreApplication::postEvent(QCoreApplication::instance(),
                                 new QEvent(WM_TAMPILEUR_UPDATE_READY));
 }

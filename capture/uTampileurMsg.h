@@ -36,14 +36,14 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The text of the last barcode taken.
-    const QString& BarCode() const { return FBarCode; }
+    const QString& barCode() const { return FBarCode; }
 
 private slots:
-    void UpdateReady();
+    void updateReady();
 
 private:
     TOmniMessageQueue* FResponseQueue;
-    TftRawInputInterceptor* FInterceptor;
-    std::function<void()> FShowMainWindow;
+    TftRawInputInterceptor* interceptor_;
+    std::function<void()> showMainWindow_;
     QString FBarCode;
 };

@@ -1,4 +1,4 @@
-#include "ApplicationFolders.h"
+#include "common/ApplicationFolders.h"
 
 #include <QDir>
 

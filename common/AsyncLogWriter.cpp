@@ -1,6 +1,6 @@
-#include "AsyncLogWriter.h"
+#include "common/AsyncLogWriter.h"
 
-#include "LogFileSink.h"
+#include "common/LogFileSink.h"
 
 namespace {
 

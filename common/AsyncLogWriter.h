@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Log.h"
-#include "RotatingLogFile.h"
+#include "common/Log.h"
+#include "common/RotatingLogFile.h"
 
 #include <QString>
 #include <cstddef>

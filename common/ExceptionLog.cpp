@@ -1,7 +1,7 @@
-#include "ExceptionLog.h"
+#include "common/ExceptionLog.h"
 
-#include "Log.h"
-#include "StackTrace.h"
+#include "common/Log.h"
+#include "platform/StackTrace.h"
 
 #include <cstdlib>
 #include <cxxabi.h>

@@ -1,6 +1,6 @@
-#include "InstallationSettings.h"
+#include "common/InstallationSettings.h"
 
-#include "SettingsText.h"
+#include "common/SettingsText.h"
 
 #include <QDir>
 #include <QFile>

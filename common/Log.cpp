@@ -1,6 +1,6 @@
-#include "Log.h"
+#include "common/Log.h"
 
-#include "AsyncLogWriter.h"
+#include "common/AsyncLogWriter.h"
 
 #include <shared_mutex>
 #include <stdexcept>

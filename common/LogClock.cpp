@@ -1,4 +1,4 @@
-#include "LogClock.h"
+#include "common/LogClock.h"
 
 #include <ctime>
 #include <spdlog/details/os.h>

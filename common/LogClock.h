@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogFormat.h"
+#include "common/LogFormat.h"
 
 #include <chrono>
 

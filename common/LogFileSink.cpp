@@ -1,7 +1,7 @@
-#include "LogFileSink.h"
+#include "common/LogFileSink.h"
 
-#include "LogClock.h"
-#include "LogFormat.h"
+#include "common/LogClock.h"
+#include "common/LogFormat.h"
 
 #include <QFile>
 #include <system_error>

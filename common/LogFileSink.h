@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LogClock.h"
-#include "RotatingLogFile.h"
+#include "common/LogClock.h"
+#include "common/RotatingLogFile.h"
 
 #include <QString>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "LogFormat.h"
+#include "common/LogFormat.h"
 
 #include <algorithm>
 #include <charconv>

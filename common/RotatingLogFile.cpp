@@ -1,7 +1,7 @@
-#include "RotatingLogFile.h"
+#include "common/RotatingLogFile.h"
 
-#include "LogClock.h"
-#include "LogFormat.h"
+#include "common/LogClock.h"
+#include "common/LogFormat.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppendOnlyFile.h"
+#include "platform/AppendOnlyFile.h"
 
 #include <QtGlobal>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "SettingsText.h"
+#include "common/SettingsText.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
-#include "CurlTransfer.h"
+#include "net/CurlTransfer.h"
 
-#include "TrustStore.h"
+#include "net/TrustStore.h"
 
 #include <algorithm>
 #include <curl/curl.h>

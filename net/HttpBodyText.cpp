@@ -1,4 +1,4 @@
-#include "HttpBodyText.h"
+#include "net/HttpBodyText.h"
 
 #include <QList>
 #include <QStringDecoder>

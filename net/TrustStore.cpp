@@ -1,4 +1,4 @@
-#include "TrustStore.h"
+#include "net/TrustStore.h"
 
 #include <QFile>
 #include <QHash>

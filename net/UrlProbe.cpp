@@ -1,6 +1,6 @@
-#include "UrlProbe.h"
+#include "net/UrlProbe.h"
 
-#include "HttpBodyText.h"
+#include "net/HttpBodyText.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurlTransfer.h"
+#include "net/CurlTransfer.h"
 
 #include <QString>
 

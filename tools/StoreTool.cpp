@@ -1,12 +1,12 @@
-#include "StoreTool.h"
+#include "tools/StoreTool.h"
 
-#include "ApplicationFolders.h"
-#include "InstallationSettings.h"
-#include "ScalarValue.h"
-#include "StoreAdministration.h"
-#include "StoreCreation.h"
-#include "StoreErrors.h"
-#include "StoreSchema.h"
+#include "common/ApplicationFolders.h"
+#include "common/InstallationSettings.h"
+#include "validation/store/ScalarValue.h"
+#include "validation/store/StoreAdministration.h"
+#include "validation/store/StoreCreation.h"
+#include "validation/store/StoreErrors.h"
+#include "validation/store/StoreSchema.h"
 
 #include <QMap>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "StoreTool.h"
+#include "tools/StoreTool.h"
 
 #include <cstdio>
 

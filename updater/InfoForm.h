@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uWebUpdate.h"
+#include "updater/engine/uWebUpdate.h"
 
 #include <QDialog>
 
@@ -9,14 +9,14 @@ class QTextBrowser;
 
 // The update engine's information window: the information page, OK, Cancel, and a check box
 // the caller presets. The updater itself never shows it.
-class TInfoForm : public QDialog, public TInfoWindow {
+class InfoForm : public QDialog, public InfoWindow {
     Q_OBJECT
 
 public:
-    explicit TInfoForm(QWidget* parent = nullptr);
+    explicit InfoForm(QWidget* parent = nullptr);
 
-    bool Execute(const QStringList& page, bool& CheckForUpdate) override;
+    bool execute(const QStringList& page, bool& CheckForUpdate) override;
 
-    QTextBrowser* Page;
-    QCheckBox* CheckBoxCheckForUpdate;
+    QTextBrowser* pageView;
+    QCheckBox* checkForUpdateBox;
 };

@@ -1,6 +1,6 @@
-#include "UpdateReadyBroadcast.h"
+#include "updater/UpdateReadyBroadcast.h"
 
-#include "UpdateReadySignal.h"
+#include "common/UpdateReadySignal.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

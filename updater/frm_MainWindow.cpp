@@ -1,11 +1,11 @@
-#include "frm_MainWindow.h"
+#include "updater/frm_MainWindow.h"
 
-#include "ApplicationFolders.h"
-#include "GuardedApplication.h"
-#include "SignatureError.h"
-#include "UpdateReadyBroadcast.h"
-#include "VersionFile.h"
-#include "uUtils.h"
+#include "common/ApplicationFolders.h"
+#include "common/VersionFile.h"
+#include "updater/UpdateReadyBroadcast.h"
+#include "updater/signature/SignatureError.h"
+#include "validation/GuardedApplication.h"
+#include "validation/uUtils.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -60,8 +60,8 @@ Tform_MainWindow::Tform_MainWindow(const UpdaterSettings& settings, const QStrin
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
     , LabelMessage(new QLabel(QStringLiteral("Vérification des mises à jour..."), this))
     , ProgressBar(new QProgressBar(this))
-    , FProgramFolder(programFolder)
-    , FInfoForm(this) {
+    , programFolder_(programFolder)
+    , infoForm_(this) {
     setWindowTitle(QStringLiteral("Tampileur - Mise à jour"));
     setFixedSize(359, 103);
     setAutoFillBackground(true);
@@ -81,12 +81,12 @@ Tform_MainWindow::Tform_MainWindow(const UpdaterSettings& settings, const QStrin
     WebUpdate.ProductInfo.Version = QStringLiteral("0.9");
     WebUpdate.ProductInfo.VersionFormat = TVersionFormat::vfString;
     WebUpdate.HTTPPort = 443;
-    WebUpdate.UpdateCredential = {settings.updateUserName, settings.updatePassword};
-    WebUpdate.CredentialAddresses = {settings.updateInfoUrl, settings.updateFallbackInfoUrl};
-    WebUpdate.UpdatePublicKey = trustedKey(settings);
-    WebUpdate.UpdateCAFile = settings.updateCaFile;
-    WebUpdate.InfoWindow = &FInfoForm;
-    WebUpdate.ProcessMessages = [] {
+    WebUpdate.updateCredential = {settings.updateUserName, settings.updatePassword};
+    WebUpdate.credentialAddresses = {settings.updateInfoUrl, settings.updateFallbackInfoUrl};
+    WebUpdate.updatePublicKey = trustedKey(settings);
+    WebUpdate.updateCaFile = settings.updateCaFile;
+    WebUpdate.infoWindow = &infoForm_;
+    WebUpdate.processMessages = [] {
         QCoreApplication::processEvents();
     };
     WebUpdate.OnBeforeShowInfo = [this](bool& ShowInfo, bool& CheckForUpdate) {
@@ -144,7 +144,7 @@ Tform_MainWindow::Tform_MainWindow(const UpdaterSettings& settings, const QStrin
 }
 
 void Tform_MainWindow::closeEvent(QCloseEvent* event) {
-    if (FClosing)
+    if (closing_)
         event->accept();
     else
         event->ignore();
@@ -185,7 +185,7 @@ void Tform_MainWindow::WebUpdateBeforeDownload(const QString&) {
 
 void Tform_MainWindow::WebUpdateDownload(int Total, int Downloaded) {
     // The information page's reads come while the marquee runs, and leave it running.
-    if (FMarquee)
+    if (marquee_)
         return;
     // A maximum of 0 would turn the bar into a marquee.
     ProgressBar->setMaximum(std::max(Total, 1));
@@ -198,19 +198,19 @@ void Tform_MainWindow::WebUpdateAfterDownload(const QString& FileName) {
     // The validators end only for a file that is there to install: after a failed or refused
     // download they go on, and the installer script gets no file.
     QStringList arguments;
-    if (WebUpdate.FileDownloaded()) {
+    if (WebUpdate.fileDownloaded()) {
         broadcastUpdateReady();
         arguments.append(QFileInfo(FileName).absoluteFilePath());
     }
     // From the program's own folder: a script found through the current folder could be
     // anyone's.
-    QProcess::startDetached(QDir(FProgramFolder).filePath(QStringLiteral("update.sh")), arguments);
+    QProcess::startDetached(QDir(programFolder_).filePath(QStringLiteral("update.sh")), arguments);
     TimerClose.start();
 }
 
 void Tform_MainWindow::WebUpdateDownloadError() {
     // A second report of the same failure comes while the window is already closing.
-    if (FClosing)
+    if (closing_)
         return;
     TUtils::MessageDlg(QStringLiteral("Impossible de télécharger la mise à jour."), mtError,
                        TMsgDlgButtons{mbOK}, {}, QStringLiteral("Erreur"));
@@ -225,7 +225,7 @@ void Tform_MainWindow::setMessage(const QString& text) {
 }
 
 void Tform_MainWindow::setMarquee(bool marquee) {
-    FMarquee = marquee;
+    marquee_ = marquee;
     if (marquee)
         ProgressBar->setRange(0, 0);
     else
@@ -233,6 +233,6 @@ void Tform_MainWindow::setMarquee(bool marquee) {
 }
 
 void Tform_MainWindow::closeWindow() {
-    FClosing = true;
+    closing_ = true;
     close();
 }

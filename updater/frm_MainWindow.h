@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InfoForm.h"
-#include "InstallationSettings.h"
-#include "uWebUpdate.h"
+#include "common/InstallationSettings.h"
+#include "updater/InfoForm.h"
+#include "updater/engine/uWebUpdate.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -32,8 +32,8 @@ public:
     QLabel* LabelMessage;
     QProgressBar* ProgressBar;
     TWebUpdate WebUpdate;
-    QTimer Timer1;
-    QTimer TimerClose;
+    QTimer Timer1;     // starts the check, 1000 ms after the window is made
+    QTimer TimerClose; // closes the window 2000 ms after the check or the installer's start
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -56,9 +56,9 @@ private:
     void closeWindow();
 
     // The bar's style: a marquee, or the progress of the download.
-    bool FMarquee = true;
-    QString FProgramFolder;
-    TInfoForm FInfoForm;
+    bool marquee_ = true;
+    QString programFolder_;
+    InfoForm infoForm_;
     // Set once the program itself closes the window; the user cannot.
-    bool FClosing = false;
+    bool closing_ = false;
 };

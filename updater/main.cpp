@@ -1,7 +1,7 @@
-#include "GuardedApplication.h"
-#include "InstallationSettings.h"
-#include "frm_MainWindow.h"
-#include "uUtils.h"
+#include "common/InstallationSettings.h"
+#include "updater/frm_MainWindow.h"
+#include "validation/GuardedApplication.h"
+#include "validation/uUtils.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "GuardedApplication.h"
+#include "validation/GuardedApplication.h"
 
-#include "ExceptionLog.h"
-#include "uUtils.h"
+#include "common/ExceptionLog.h"
+#include "validation/uUtils.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "MessageForm.h"
+#include "validation/MessageForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,18 +14,18 @@ struct ButtonKind {
 
 // Indexed by TMsgDlgBtn. Help has no modal result: it does not close the dialog.
 constexpr std::array<ButtonKind, mbClose + 1> kStandardButtons{{
-    {QT_TRANSLATE_NOOP("TMessageForm", "&Yes"), mrYes},
-    {QT_TRANSLATE_NOOP("TMessageForm", "&No"), mrNo},
-    {QT_TRANSLATE_NOOP("TMessageForm", "OK"), mrOk},
-    {QT_TRANSLATE_NOOP("TMessageForm", "Cancel"), mrCancel},
-    {QT_TRANSLATE_NOOP("TMessageForm", "&Abort"), mrAbort},
-    {QT_TRANSLATE_NOOP("TMessageForm", "&Retry"), mrRetry},
-    {QT_TRANSLATE_NOOP("TMessageForm", "&Ignore"), mrIgnore},
-    {QT_TRANSLATE_NOOP("TMessageForm", "&All"), mrAll},
-    {QT_TRANSLATE_NOOP("TMessageForm", "N&o to All"), mrNoToAll},
-    {QT_TRANSLATE_NOOP("TMessageForm", "Yes to &All"), mrYesToAll},
-    {QT_TRANSLATE_NOOP("TMessageForm", "&Help"), mrNone},
-    {QT_TRANSLATE_NOOP("TMessageForm", "&Close"), mrClose},
+    {QT_TRANSLATE_NOOP("MessageForm", "&Yes"), mrYes},
+    {QT_TRANSLATE_NOOP("MessageForm", "&No"), mrNo},
+    {QT_TRANSLATE_NOOP("MessageForm", "OK"), mrOk},
+    {QT_TRANSLATE_NOOP("MessageForm", "Cancel"), mrCancel},
+    {QT_TRANSLATE_NOOP("MessageForm", "&Abort"), mrAbort},
+    {QT_TRANSLATE_NOOP("MessageForm", "&Retry"), mrRetry},
+    {QT_TRANSLATE_NOOP("MessageForm", "&Ignore"), mrIgnore},
+    {QT_TRANSLATE_NOOP("MessageForm", "&All"), mrAll},
+    {QT_TRANSLATE_NOOP("MessageForm", "N&o to All"), mrNoToAll},
+    {QT_TRANSLATE_NOOP("MessageForm", "Yes to &All"), mrYesToAll},
+    {QT_TRANSLATE_NOOP("MessageForm", "&Help"), mrNone},
+    {QT_TRANSLATE_NOOP("MessageForm", "&Close"), mrClose},
 }};
 
 QMessageBox::Icon iconFor(TMsgDlgType type) {
@@ -46,7 +46,7 @@ QMessageBox::Icon iconFor(TMsgDlgType type) {
 
 } // namespace
 
-TMessageForm::TMessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+MessageForm::MessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
     setIcon(iconFor(type));
     setTextFormat(Qt::PlainText);
     setText(text);
@@ -60,9 +60,9 @@ TMessageForm::TMessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons
     setEscapeButton(firstPresent({mbCancel, mbNo, mbOK}));
 }
 
-void TMessageForm::addStandardButton(TMsgDlgBtn kind) {
+void MessageForm::addStandardButton(TMsgDlgBtn kind) {
     auto* button = new QPushButton(
-        QCoreApplication::translate("TMessageForm", kStandardButtons[kind].caption), this);
+        QCoreApplication::translate("MessageForm", kStandardButtons[kind].caption), this);
     // One role for every button: the button box then keeps the order in which they were added
     // instead of grouping them by role after the desktop's conventions.
     addButton(button, QMessageBox::ActionRole);
@@ -73,7 +73,7 @@ void TMessageForm::addStandardButton(TMsgDlgBtn kind) {
     buttons_[kind] = button;
 }
 
-QPushButton* TMessageForm::firstPresent(std::initializer_list<TMsgDlgBtn> kinds) const {
+QPushButton* MessageForm::firstPresent(std::initializer_list<TMsgDlgBtn> kinds) const {
     for (const TMsgDlgBtn kind : kinds) {
         if (buttons_[kind] != nullptr)
             return buttons_[kind];
@@ -81,7 +81,7 @@ QPushButton* TMessageForm::firstPresent(std::initializer_list<TMsgDlgBtn> kinds)
     return nullptr;
 }
 
-void TMessageForm::setButtonCaptions(const QStringList& captions) {
+void MessageForm::setButtonCaptions(const QStringList& captions) {
     qsizetype counter = 0;
     for (QPushButton* button : buttons_) {
         if (button == nullptr)
@@ -92,7 +92,7 @@ void TMessageForm::setButtonCaptions(const QStringList& captions) {
     }
 }
 
-int TMessageForm::execute() {
+int MessageForm::execute() {
     exec();
     for (int kind = 0; kind < kButtonKinds; ++kind) {
         if (buttons_[kind] != nullptr && buttons_[kind] == clickedButton())
@@ -101,7 +101,7 @@ int TMessageForm::execute() {
     return mrCancel;
 }
 
-void TMessageForm::keyPressEvent(QKeyEvent* event) {
+void MessageForm::keyPressEvent(QKeyEvent* event) {
     // QMessageBox would pick a button for Escape itself (a lone button, for one); without a
     // Cancel, No or OK button, Escape does nothing.
     if (event->matches(QKeySequence::Cancel) && escapeButton() == nullptr) {
@@ -111,7 +111,7 @@ void TMessageForm::keyPressEvent(QKeyEvent* event) {
     QMessageBox::keyPressEvent(event);
 }
 
-void TMessageForm::closeEvent(QCloseEvent* event) {
+void MessageForm::closeEvent(QCloseEvent* event) {
     // QMessageBox refuses to close without an Escape button, or closes as if that button were
     // pressed. Closing the window is neither: it rejects the dialog, and execute() reads that
     // as mrCancel.

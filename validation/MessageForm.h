@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageDialogTypes.h"
+#include "validation/MessageDialogTypes.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -13,9 +13,9 @@ class QPushButton;
 // pressing Cancel, else No, else OK, and nothing when none of them is there; a Help button that
 // leaves the dialog open; closing the window without a button giving mrCancel. The text is shown
 // as plain text, never interpreted as markup.
-class TMessageForm : public QMessageBox {
+class MessageForm : public QMessageBox {
 public:
-    TMessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
+    MessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons);
 
     // Gives the push buttons these captions in creation order; buttons beyond the last caption
     // keep their standard ones, captions beyond the last button are ignored.

@@ -1,10 +1,10 @@
-#include "ProgressDialog.h"
+#include "validation/ProgressDialog.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-TProgressDialog::TProgressDialog(const QString& caption, const QString& text, QWidget* owner)
+ProgressDialog::ProgressDialog(const QString& caption, const QString& text, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
     setWindowTitle(caption);
     setModal(false);
@@ -26,12 +26,12 @@ TProgressDialog::TProgressDialog(const QString& caption, const QString& text, QW
     setFixedSize(300, 80);
 }
 
-void TProgressDialog::Show() {
+void ProgressDialog::showOverOwner() {
     centreOverOwner();
     show();
 }
 
-void TProgressDialog::centreOverOwner() {
+void ProgressDialog::centreOverOwner() {
     if (QWidget* owner = parentWidget()) {
         const QRect area = owner->frameGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));

@@ -6,14 +6,14 @@ class QWidget;
 
 // The window shown while a validation runs: a caption, a line of text and a full bar, no
 // button, not modal; each time it is shown it is centred over its owner.
-class TProgressDialog : public QDialog {
+class ProgressDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TProgressDialog(const QString& caption, const QString& text, QWidget* owner);
+    ProgressDialog(const QString& caption, const QString& text, QWidget* owner);
 
     // Shows the dialog, centred over its owner.
-    void Show();
+    void showOverOwner();
 
 private:
     void centreOverOwner();

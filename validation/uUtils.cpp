@@ -1,8 +1,8 @@
-#include "uUtils.h"
+#include "validation/uUtils.h"
 
-#include "InternetConnection.h"
-#include "MessageForm.h"
-#include "UrlProbe.h"
+#include "net/UrlProbe.h"
+#include "platform/InternetConnection.h"
+#include "validation/MessageForm.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -26,7 +26,7 @@ int TUtils::MessageDlg(const QString& Msg, TMsgDlgType DlgTypt, TMsgDlgButtons b
                        const QStringList& Caption, const QString& dlgcaption) {
     Q_ASSERT(QCoreApplication::instance() != nullptr &&
              QThread::currentThread() == QCoreApplication::instance()->thread());
-    TMessageForm form(Msg, DlgTypt, button);
+    MessageForm form(Msg, DlgTypt, button);
     form.setWindowTitle(dlgcaption);
     form.setButtonCaptions(Caption);
     return form.execute();

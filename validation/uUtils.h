@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageDialogTypes.h"
+#include "validation/MessageDialogTypes.h"
 
 #include <QString>
 #include <QStringList>

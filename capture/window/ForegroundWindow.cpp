@@ -1,4 +1,4 @@
-#include "ForegroundWindow.h"
+#include "capture/window/ForegroundWindow.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -14,7 +14,7 @@ bool ForceForegroundWindow(QWidget* window) {
     return window->isActiveWindow();
 }
 
-bool IsInFront(const QWidget* window) {
+bool isInFront(const QWidget* window) {
     if (!window->isVisible() || window->isMinimized())
         return false;
     for (const QWidget* active = QApplication::activeWindow(); active != nullptr;

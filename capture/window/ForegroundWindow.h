@@ -11,4 +11,4 @@ bool ForceForegroundWindow(QWidget* window);
 // `window` is shown, not minimised, and the active window is it or one of its own (a dialog it
 // opened): bringing the application to the front would change nothing. Asks nothing of the
 // window system, so it may be asked for every key of a scan.
-bool IsInFront(const QWidget* window);
+bool isInFront(const QWidget* window);

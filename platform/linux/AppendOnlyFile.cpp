@@ -1,4 +1,4 @@
-#include "AppendOnlyFile.h"
+#include "platform/AppendOnlyFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

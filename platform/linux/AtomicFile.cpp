@@ -1,4 +1,6 @@
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
+
+#include "platform/linux/Descriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,25 +34,6 @@ QString describe(const QString& path, const char* step, int systemError) {
 [[noreturn]] void fail(const QString& path, const char* step) {
     throw AtomicFile::Error(path, step, errno);
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int handle = -1)
-        : handle_(handle) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return handle_; }
-    void reset(int handle = -1) {
-        if (handle_ >= 0)
-            ::close(handle_);
-        handle_ = handle;
-    }
-
-private:
-    int handle_;
-};
 
 // The group's name, or its number when it has none.
 QString groupName(gid_t group) {

@@ -1,6 +1,6 @@
-#include "InternetConnection.h"
+#include "platform/InternetConnection.h"
 
-#include "RoutingTable.h"
+#include "platform/linux/RoutingTable.h"
 
 #include <QFile>
 #include <ifaddrs.h>

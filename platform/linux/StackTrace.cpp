@@ -1,4 +1,4 @@
-#include "StackTrace.h"
+#include "platform/StackTrace.h"
 
 #include <QStringList>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#include "GuardedApplication.h"
-#include "PrivateMounts.h"
+#include "tests/faults/PrivateMounts.h"
+#include "validation/GuardedApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // program neither waits nor ends, and lines are written again as soon as there is room, with
 // nothing added to say what was lost.
 
-#include "AsyncLogWriter.h"
-#include "PrivateMounts.h"
+#include "common/AsyncLogWriter.h"
+#include "tests/faults/PrivateMounts.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "PrivateMounts.h"
+#include "tests/faults/PrivateMounts.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "StoreFaults.h"
+#include "tests/faults/StoreFaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrivateMounts.h"
+#include "tests/faults/PrivateMounts.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,10 +2,10 @@
 // content kept, and everything as before once the fault is repaired; through the store itself
 // and through a scan in the main window.
 
-#include "StoreFaults.h"
+#include "tests/faults/StoreFaults.h"
 
-#include "MainWindowFixture.h"
-#include "StoreErrors.h"
+#include "tests/gui/MainWindowFixture.h"
+#include "validation/store/StoreErrors.h"
 
 #include <QFileInfo>
 #include <QToolButton>

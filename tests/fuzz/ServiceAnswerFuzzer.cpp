@@ -1,7 +1,7 @@
 // An answer of the validation web service: the first line of the input is the Content-Type, the
 // rest the body. Reading never fails; the quota is an integer or InvalidQuotaError.
 
-#include "ServiceAnswer.h"
+#include "validation/service/ServiceAnswer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The settings file's text: any bytes give values or a SettingsTextError, nothing else.
 
-#include "SettingsText.h"
+#include "common/SettingsText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // An address from the information page split into host and path: never fails, and the host
 // and path come from the address.
 
-#include "UpdateRules.h"
+#include "updater/engine/UpdateRules.h"
 
 #include <cstddef>
 #include <cstdint>

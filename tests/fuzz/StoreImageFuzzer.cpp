@@ -2,9 +2,9 @@
 // with StoreError, or works; the store's statements then fail with StoreError or work. Never a
 // crash, with SQLite's defensive settings on.
 
-#include "InMemoryDatabase.h"
-#include "StoreErrors.h"
-#include "StoreStatements.h"
+#include "validation/store/InMemoryDatabase.h"
+#include "validation/store/StoreErrors.h"
+#include "validation/store/StoreStatements.h"
 
 #include <cstddef>
 #include <cstdint>

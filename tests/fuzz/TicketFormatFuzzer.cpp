@@ -1,7 +1,7 @@
 // The ticket format test on any text (UTF-16 code units from the input's byte pairs): never
 // fails, and only an 18-character text can pass.
 
-#include "TicketFormat.h"
+#include "validation/workflow/TicketFormat.h"
 
 #include <cstddef>
 #include <cstdint>

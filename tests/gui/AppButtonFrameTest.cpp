@@ -1,7 +1,7 @@
 // The button over a real window manager's frame: run on X with Openbox
 // (with_window_manager.sh), where the main window gets a caption bar.
-#include "AppButtonRules.h"
-#include "uAppButton.h"
+#include "app/AppButtonRules.h"
+#include "app/uAppButton.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,18 +27,18 @@ namespace {
 
 constexpr int kWait = 30000;
 
-bool WaitFor(const std::function<bool()>& condition) {
+bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kWait);
 }
 
 // Acts as the user does, through the X server: xdotool <arguments>.
-void Xdotool(const QStringList& arguments) {
+void xdotool(const QStringList& arguments) {
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << "xdotool failed";
 }
 
 // Asks again until the condition holds: a window manager busy with an earlier change of the
 // window may pass over a request.
-bool Repeat(const std::function<void()>& request, const std::function<bool()>& condition) {
+bool repeat(const std::function<void()>& request, const std::function<bool()>& condition) {
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < kWait) {
@@ -49,8 +49,8 @@ bool Repeat(const std::function<void()>& request, const std::function<bool()>& c
     return false;
 }
 
-void MovePointerTo(const QPoint& screenPoint) {
-    Xdotool({QStringLiteral("mousemove"), QString::number(screenPoint.x()),
+void movePointerTo(const QPoint& screenPoint) {
+    xdotool({QStringLiteral("mousemove"), QString::number(screenPoint.x()),
              QString::number(screenPoint.y())});
 }
 
@@ -85,7 +85,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         main.showNormal();
-        ASSERT_TRUE(WaitFor([&] { return !main.isMaximized() && FrameKnown(); }))
+        ASSERT_TRUE(waitFor([&] { return !main.isMaximized() && FrameKnown(); }))
             << "no frame from the window manager";
     }
 
@@ -97,7 +97,7 @@ protected:
     // Where the button belongs now: over the frame's top-left corner, inside the left border,
     // 0.9 of the frame's top (caption bar and border) high; when maximised, from the top of
     // the screen, less the border.
-    QRect Expected() const {
+    QRect expected() const {
         const QRect frame = Frame();
         const QRect client = Client();
         const int left = client.left() - frame.left();
@@ -105,18 +105,18 @@ protected:
         const int bottom = frame.bottom() - client.bottom();
         const int width = window->width();
         if (!main.isMaximized())
-            return {frame.left() + left, frame.top(), width, NineTenthsRounded(top)};
+            return {frame.left() + left, frame.top(), width, nineTenthsRounded(top)};
         const int screenTop = main.screen()->availableGeometry().top();
-        return {frame.left() + left, screenTop, width, NineTenthsRounded(top) - bottom};
+        return {frame.left() + left, screenTop, width, nineTenthsRounded(top) - bottom};
     }
 
-    bool InPlace() const { return window->isVisible() && window->geometry() == Expected(); }
+    bool InPlace() const { return window->isVisible() && window->geometry() == expected(); }
 
     // Once the button is in place, rests the pointer on it and waits for it to turn hot.
-    void PointAtTheButton() {
-        ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
-        MovePointerTo(window->mapToGlobal(QPoint(12, window->height() / 2)));
-        ASSERT_TRUE(WaitFor([&] { return button->State() == absHot; }));
+    void pointAtTheButton() {
+        ASSERT_TRUE(waitFor([&] { return InPlace(); }));
+        movePointerTo(window->mapToGlobal(QPoint(12, window->height() / 2)));
+        ASSERT_TRUE(waitFor([&] { return button->State() == absHot; }));
     }
 
     QWidget& main = gBench->main;
@@ -125,11 +125,11 @@ protected:
 };
 
 TEST_F(AppButtonFrameTest, HangsFromTheFramesTopLeftCornerWithoutTakingTheFocus) {
-    EXPECT_TRUE(WaitFor([&] { return InPlace(); }))
+    EXPECT_TRUE(waitFor([&] { return InPlace(); }))
         << testing::PrintToString(window->geometry()) << " instead of "
-        << testing::PrintToString(Expected());
+        << testing::PrintToString(expected());
     main.activateWindow();
-    EXPECT_TRUE(WaitFor([&] { return main.isActiveWindow(); }));
+    EXPECT_TRUE(waitFor([&] { return main.isActiveWindow(); }));
     QTest::qWait(200);
     EXPECT_TRUE(main.isActiveWindow());
 }
@@ -137,46 +137,46 @@ TEST_F(AppButtonFrameTest, HangsFromTheFramesTopLeftCornerWithoutTakingTheFocus)
 TEST_F(AppButtonFrameTest, FollowsTheMainWindowAsItMoves) {
     for (const QPoint& to : {QPoint(300, 200), QPoint(40, 260), QPoint(220, 60)}) {
         main.move(to);
-        EXPECT_TRUE(WaitFor([&] { return main.pos() == to && InPlace(); }))
+        EXPECT_TRUE(waitFor([&] { return main.pos() == to && InPlace(); }))
             << "main window at " << main.x() << ", " << main.y() << "; button at "
             << testing::PrintToString(window->geometry()) << " instead of "
-            << testing::PrintToString(Expected());
+            << testing::PrintToString(expected());
     }
 }
 
 TEST_F(AppButtonFrameTest, StartsAtTheTopOfTheScreenWhenMaximised) {
     main.showMaximized();
-    EXPECT_TRUE(WaitFor([&] { return main.isMaximized() && InPlace(); }))
+    EXPECT_TRUE(waitFor([&] { return main.isMaximized() && InPlace(); }))
         << testing::PrintToString(window->geometry()) << " instead of "
-        << testing::PrintToString(Expected());
+        << testing::PrintToString(expected());
     EXPECT_EQ(window->y(), main.screen()->availableGeometry().top());
     main.showNormal();
-    EXPECT_TRUE(WaitFor([&] { return !main.isMaximized() && InPlace(); }));
+    EXPECT_TRUE(waitFor([&] { return !main.isMaximized() && InPlace(); }));
 }
 
 TEST_F(AppButtonFrameTest, HidesWithTheMinimisedMainWindowAndComesBackWithIt) {
-    ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
+    ASSERT_TRUE(waitFor([&] { return InPlace(); }));
     const QString mainWindowId = QString::number(main.winId());
-    EXPECT_TRUE(Repeat(
+    EXPECT_TRUE(repeat(
         [&] {
-            Xdotool({QStringLiteral("windowminimize"), mainWindowId});
+            xdotool({QStringLiteral("windowminimize"), mainWindowId});
         },
         [&] { return main.isMinimized() && !window->isVisible(); }));
-    Xdotool({QStringLiteral("windowactivate"), mainWindowId});
-    EXPECT_TRUE(WaitFor([&] { return !main.isMinimized() && InPlace(); }));
+    xdotool({QStringLiteral("windowactivate"), mainWindowId});
+    EXPECT_TRUE(waitFor([&] { return !main.isMinimized() && InPlace(); }));
     // Shown by the window manager, not only in Qt's eyes: the pointer finds it.
-    MovePointerTo(window->mapToGlobal(QPoint(10, window->height() / 2)));
-    EXPECT_TRUE(WaitFor([&] { return button->State() == absHot; }));
-    MovePointerTo(main.geometry().center());
-    EXPECT_TRUE(WaitFor([&] { return button->State() == absNormal; }));
+    movePointerTo(window->mapToGlobal(QPoint(10, window->height() / 2)));
+    EXPECT_TRUE(waitFor([&] { return button->State() == absHot; }));
+    movePointerTo(main.geometry().center());
+    EXPECT_TRUE(waitFor([&] { return button->State() == absNormal; }));
 }
 
 TEST_F(AppButtonFrameTest, TurnsHotUnderThePointer) {
-    ASSERT_TRUE(WaitFor([&] { return InPlace(); }));
-    MovePointerTo(window->mapToGlobal(QPoint(10, window->height() / 2)));
-    EXPECT_TRUE(WaitFor([&] { return button->State() == absHot; }));
-    MovePointerTo(main.geometry().center());
-    EXPECT_TRUE(WaitFor([&] { return button->State() == absNormal; }));
+    ASSERT_TRUE(waitFor([&] { return InPlace(); }));
+    movePointerTo(window->mapToGlobal(QPoint(10, window->height() / 2)));
+    EXPECT_TRUE(waitFor([&] { return button->State() == absHot; }));
+    movePointerTo(main.geometry().center());
+    EXPECT_TRUE(waitFor([&] { return button->State() == absNormal; }));
 }
 
 TEST_F(AppButtonFrameTest, ClickDropsTheMenuDownBelowTheButton) {
@@ -193,13 +193,13 @@ TEST_F(AppButtonFrameTest, ClickDropsTheMenuDownBelowTheButton) {
         }
     });
     poll.start();
-    ASSERT_NO_FATAL_FAILURE(PointAtTheButton());
-    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(WaitFor([&] { return poppedAt.has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(pointAtTheButton());
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(waitFor([&] { return poppedAt.has_value(); }));
     EXPECT_EQ(poppedAt, window->mapToGlobal(QPoint(0, window->height())));
-    EXPECT_TRUE(WaitFor([&] { return button->State() != absDown; }));
+    EXPECT_TRUE(waitFor([&] { return button->State() != absDown; }));
     button->setDropDownMenu(nullptr);
-    MovePointerTo(main.geometry().center());
+    movePointerTo(main.geometry().center());
 }
 
 TEST_F(AppButtonFrameTest, ASecondClickWithoutLeavingOpensNoMenu) {
@@ -219,22 +219,22 @@ TEST_F(AppButtonFrameTest, ASecondClickWithoutLeavingOpensNoMenu) {
             return;
         if (++menus == 1)
             // Closed from the keyboard: the pointer stays where it was, over the button.
-            Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
         else
             popup->close();
     });
     poll.start();
-    ASSERT_NO_FATAL_FAILURE(PointAtTheButton());
+    ASSERT_NO_FATAL_FAILURE(pointAtTheButton());
 
-    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(WaitFor([&] { return clicks == 1 && button->State() == absNormal; }));
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitFor([&] { return clicks == 1 && button->State() == absNormal; }));
     ASSERT_EQ(menus, 1);
-    Xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    EXPECT_TRUE(WaitFor([&] { return clicks == 2 && button->State() == absNormal; }));
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_TRUE(waitFor([&] { return clicks == 2 && button->State() == absNormal; }));
     EXPECT_EQ(menus, 1) << "the menu opened again";
     button->setOnClick(nullptr);
     button->setDropDownMenu(nullptr);
-    MovePointerTo(main.geometry().center());
+    movePointerTo(main.geometry().center());
 }
 
 } // namespace

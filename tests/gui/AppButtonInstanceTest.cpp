@@ -1,4 +1,4 @@
-#include "uAppButton.h"
+#include "app/uAppButton.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +9,7 @@
 
 namespace {
 
-void ExpectRefused(QWidget& main) {
+void expectRefused(QWidget& main) {
     try {
         TAppButton second(&main);
         ADD_FAILURE() << "a second button was made";
@@ -25,7 +25,7 @@ TEST(TAppButtonInstance, OnlyOnePerProcessEvenAfterTheFirstIsGone) {
     const QPointer<TAppButton> first = new TAppButton(main.get());
     const QPointer<QWidget> window = first->Handle();
     ASSERT_FALSE(window.isNull());
-    ExpectRefused(*main);
+    expectRefused(*main);
     EXPECT_EQ(main->findChildren<TAppButton*>().size(), 1);
 
     // The main window takes its button and the button's window with it.
@@ -34,7 +34,7 @@ TEST(TAppButtonInstance, OnlyOnePerProcessEvenAfterTheFirstIsGone) {
     EXPECT_TRUE(window.isNull());
 
     QWidget another;
-    ExpectRefused(another);
+    expectRefused(another);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // A plain main window with the caption-bar button attached as the validator attaches it, for
 // looking at the button under a real window manager (tests/gui/appbutton_screenshot.sh).
-#include "uAppButton.h"
+#include "app/uAppButton.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "AppButtonColors.h"
-#include "AppButtonPainter.h"
-#include "uAppButton.h"
+#include "app/AppButtonColors.h"
+#include "app/AppButtonPainter.h"
+#include "app/uAppButton.h"
 
 #include <QApplication>
 #include <QFile>
@@ -52,7 +52,7 @@ public:
         b.button = new TAppButton(&b.main);
         b.caption = b.button->Caption();
         b.font = b.button->Font();
-        b.fontColor = b.button->FontColor();
+        b.fontColor = b.button->fontColor();
         b.color = b.button->Color();
         b.style = b.button->Style();
         b.state = b.button->State();
@@ -70,11 +70,11 @@ public:
 [[maybe_unused]] testing::Environment* const gEnvironment =
     testing::AddGlobalTestEnvironment(new BenchEnvironment);
 
-bool WaitFor(const std::function<bool()>& condition) {
+bool waitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kWait);
 }
 
-void SendMouse(QWidget* window, QEvent::Type type, Qt::MouseButton button) {
+void sendMouse(QWidget* window, QEvent::Type type, Qt::MouseButton button) {
     const QPoint local(5, 5);
     QMouseEvent event(type, local, window->mapToGlobal(local), button,
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButtons(button),
@@ -82,22 +82,22 @@ void SendMouse(QWidget* window, QEvent::Type type, Qt::MouseButton button) {
     QApplication::sendEvent(window, &event);
 }
 
-void MoveOver(QWidget* window) {
-    SendMouse(window, QEvent::MouseMove, Qt::NoButton);
+void moveOver(QWidget* window) {
+    sendMouse(window, QEvent::MouseMove, Qt::NoButton);
 }
 
-void Press(QWidget* window, Qt::MouseButton button = Qt::LeftButton) {
-    SendMouse(window, QEvent::MouseButtonPress, button);
-    SendMouse(window, QEvent::MouseButtonRelease, button);
+void press(QWidget* window, Qt::MouseButton button = Qt::LeftButton) {
+    sendMouse(window, QEvent::MouseButtonPress, button);
+    sendMouse(window, QEvent::MouseButtonRelease, button);
 }
 
-void Leave(QWidget* window) {
+void leave(QWidget* window) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(window, &leave);
 }
 
 // Runs `action` and closes any menu it pops up; gives the place of the menu, if one opened.
-std::optional<QPoint> MenuPoppedUpBy(const std::function<void()>& action) {
+std::optional<QPoint> menuPoppedUpBy(const std::function<void()>& action) {
     std::optional<QPoint> poppedAt;
     QTimer poll;
     poll.setInterval(10);
@@ -113,7 +113,7 @@ std::optional<QPoint> MenuPoppedUpBy(const std::function<void()>& action) {
 }
 
 // The colour of a pixel of the button window as it paints itself now.
-QRgb PixelOf(QWidget* window, int x, int y) {
+QRgb pixelOf(QWidget* window, int x, int y) {
     return window->grab().toImage().pixel(x, y) & 0xFFFFFF;
 }
 
@@ -133,21 +133,21 @@ protected:
         main.showNormal();
         main.setGeometry(kMainGeometry);
         main.activateWindow();
-        Leave(window);
-        ASSERT_TRUE(WaitFor([&] { return window->isVisible(); }));
-        ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow(); }));
-        ASSERT_TRUE(WaitFor([&] { return window->pos() == ExpectedTopLeft(); }));
+        leave(window);
+        ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return main.isActiveWindow(); }));
+        ASSERT_TRUE(waitFor([&] { return window->pos() == ExpectedTopLeft(); }));
         ASSERT_EQ(button->State(), absNormal);
     }
 
     // Inside the client area: this platform's frame has no caption bar.
     QPoint ExpectedTopLeft() const { return main.geometry().topLeft(); }
 
-    int TitleBarHeight() const {
+    int titleBarHeight() const {
         return main.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &main);
     }
 
-    int TextWidth(const QString& caption) const {
+    int textWidthOf(const QString& caption) const {
         return QFontMetrics(button->Font()).horizontalAdvance(caption);
     }
 
@@ -183,8 +183,8 @@ TEST_F(AppButtonTest, WritesInTahomaElseInTheBuiltInFont) {
 
 TEST_F(AppButtonTest, HangsAtTheClientAreasCornerWhenTheFrameHasNoCaptionBar) {
     const QRect expected(ExpectedTopLeft(),
-                         QSize(AppButtonWidth(TextWidth(QStringLiteral("Tampileur"))),
-                               NineTenthsRounded(TitleBarHeight())));
+                         QSize(appButtonWidth(textWidthOf(QStringLiteral("Tampileur"))),
+                               nineTenthsRounded(titleBarHeight())));
     EXPECT_EQ(window->geometry(), expected);
     EXPECT_EQ(button->ClientRect().TopLeft(), (TPoint{0, 0}));
     EXPECT_TRUE(window->isWindow());
@@ -196,7 +196,7 @@ TEST_F(AppButtonTest, FollowsTheMainWindowAsItMovesAndResizes) {
     for (const QRect& geometry : {QRect(320, 240, 400, 300), QRect(50, 60, 500, 200),
                                   QRect(50, 60, 300, 350), QRect(400, 100, 300, 350)}) {
         main.setGeometry(geometry);
-        EXPECT_TRUE(WaitFor([&] { return window->pos() == ExpectedTopLeft(); }))
+        EXPECT_TRUE(waitFor([&] { return window->pos() == ExpectedTopLeft(); }))
             << "main window at " << geometry.x() << ", " << geometry.y() << "; button at "
             << window->x() << ", " << window->y();
     }
@@ -211,7 +211,7 @@ TEST_F(AppButtonTest, WidthFollowsTheCaption) {
                  {QStringLiteral("Le Tampileur des parkings")}};
     for (const auto& c : cases) {
         button->setCaption(c.caption);
-        const int textWidth = TextWidth(c.caption);
+        const int textWidth = textWidthOf(c.caption);
         EXPECT_EQ(window->width(), textWidth <= 51 ? 75 : textWidth + 24)
             << c.caption.toStdString();
         EXPECT_EQ(window->windowTitle(), c.caption);
@@ -221,7 +221,7 @@ TEST_F(AppButtonTest, WidthFollowsTheCaption) {
 TEST_F(AppButtonTest, ShapeFollowsTheStyle) {
     const int w = window->width();
     const int h = window->height();
-    EXPECT_EQ(window->mask(), AppButtonRegion(absVista, w, h));
+    EXPECT_EQ(window->mask(), appButtonRegion(absVista, w, h));
     button->setStyle(absXP);
     EXPECT_EQ(window->mask(), QRegion(0, 0, w, h));
     button->setStyle(absClassic);
@@ -229,11 +229,11 @@ TEST_F(AppButtonTest, ShapeFollowsTheStyle) {
 }
 
 TEST_F(AppButtonTest, IsHotWhileTheMouseIsOver) {
-    MoveOver(window);
+    moveOver(window);
     EXPECT_EQ(button->State(), absHot);
-    MoveOver(window);
+    moveOver(window);
     EXPECT_EQ(button->State(), absHot);
-    Leave(window);
+    leave(window);
     EXPECT_EQ(button->State(), absNormal);
     // Entering alone, without a move after it.
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), window->mapToGlobal(QPointF(5, 5)));
@@ -242,24 +242,24 @@ TEST_F(AppButtonTest, IsHotWhileTheMouseIsOver) {
 }
 
 TEST_F(AppButtonTest, PaintsItsStateAndThePaletteOfTheMainWindowsFocus) {
-    const TRGBPArray active = MakeShades(TRGBP::FromColor(2589924));
-    const TRGBPArray inactive = MakeShades(ColorToRGB(clInactiveCaption));
+    const TRGBPArray active = makeShades(TRGBP::fromColor(2589924));
+    const TRGBPArray inactive = makeShades(colorToRgb(clInactiveCaption));
     const int h = window->height();
     const int row = 2;
     const auto shade = [&](const TRGBPArray& shades, TAppButtonState state) {
-        return ToQColor(shades[GradientEntry(row, h, state)]).rgb() & 0xFFFFFF;
+        return toQColor(shades[gradientEntry(row, h, state)]).rgb() & 0xFFFFFF;
     };
-    EXPECT_EQ(PixelOf(window, 2, row), shade(active, absNormal));
-    MoveOver(window);
-    EXPECT_EQ(PixelOf(window, 2, row), shade(active, absHot));
-    Leave(window);
+    EXPECT_EQ(pixelOf(window, 2, row), shade(active, absNormal));
+    moveOver(window);
+    EXPECT_EQ(pixelOf(window, 2, row), shade(active, absHot));
+    leave(window);
 
     bench.other.show();
     bench.other.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return bench.other.isActiveWindow(); }));
-    EXPECT_EQ(PixelOf(window, 2, row), shade(inactive, absNormal));
+    ASSERT_TRUE(waitFor([&] { return bench.other.isActiveWindow(); }));
+    EXPECT_EQ(pixelOf(window, 2, row), shade(inactive, absNormal));
     button->setShowFocus(false);
-    EXPECT_EQ(PixelOf(window, 2, row), shade(active, absNormal));
+    EXPECT_EQ(pixelOf(window, 2, row), shade(active, absNormal));
     bench.other.hide();
 }
 
@@ -270,10 +270,10 @@ TEST_F(AppButtonTest, RebuildsTheInactivePaletteWhenTheDesktopColoursChange) {
     QApplication::setPalette(changed);
     bench.other.show();
     bench.other.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return bench.other.isActiveWindow(); }));
-    const TRGBPArray inactive = MakeShades({10, 120, 60, 0});
-    const QRgb expected = ToQColor(inactive[GradientEntry(2, window->height(), absNormal)]).rgb();
-    EXPECT_TRUE(WaitFor([&] { return PixelOf(window, 2, 2) == (expected & 0xFFFFFF); }));
+    ASSERT_TRUE(waitFor([&] { return bench.other.isActiveWindow(); }));
+    const TRGBPArray inactive = makeShades({10, 120, 60, 0});
+    const QRgb expected = toQColor(inactive[gradientEntry(2, window->height(), absNormal)]).rgb();
+    EXPECT_TRUE(waitFor([&] { return pixelOf(window, 2, 2) == (expected & 0xFFFFFF); }));
     QApplication::setPalette(original);
     bench.other.hide();
 }
@@ -287,8 +287,8 @@ TEST_F(AppButtonTest, LeftPressWhenHotClicksAndDropsTheMenuDownBelowTheButton) {
         sender = Sender;
         stateDuringClick = button->State();
     });
-    MoveOver(window);
-    const std::optional<QPoint> menuAt = MenuPoppedUpBy([&] { Press(window); });
+    moveOver(window);
+    const std::optional<QPoint> menuAt = menuPoppedUpBy([&] { press(window); });
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(sender, button);
     EXPECT_EQ(stateDuringClick, absDown);
@@ -300,17 +300,17 @@ TEST_F(AppButtonTest, LeftPressWhenHotClicksAndDropsTheMenuDownBelowTheButton) {
 TEST_F(AppButtonTest, SecondClickWithoutLeavingOpensNoMenu) {
     int clicks = 0;
     button->setOnClick([&](QObject*) { ++clicks; });
-    MoveOver(window);
-    EXPECT_TRUE(MenuPoppedUpBy([&] { Press(window); }).has_value());
-    MoveOver(window);
-    EXPECT_FALSE(MenuPoppedUpBy([&] { Press(window); }).has_value());
+    moveOver(window);
+    EXPECT_TRUE(menuPoppedUpBy([&] { press(window); }).has_value());
+    moveOver(window);
+    EXPECT_FALSE(menuPoppedUpBy([&] { press(window); }).has_value());
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(button->State(), absNormal);
 
     // Leaving and coming back makes it hot again.
-    Leave(window);
-    MoveOver(window);
-    EXPECT_TRUE(MenuPoppedUpBy([&] { Press(window); }).has_value());
+    leave(window);
+    moveOver(window);
+    EXPECT_TRUE(menuPoppedUpBy([&] { press(window); }).has_value());
     EXPECT_EQ(clicks, 3);
 }
 
@@ -318,8 +318,8 @@ TEST_F(AppButtonTest, ClickWithoutAMenuOnlyCallsOnClick) {
     int clicks = 0;
     button->setOnClick([&](QObject*) { ++clicks; });
     button->setDropDownMenu(nullptr);
-    MoveOver(window);
-    EXPECT_FALSE(MenuPoppedUpBy([&] { Press(window); }).has_value());
+    moveOver(window);
+    EXPECT_FALSE(menuPoppedUpBy([&] { press(window); }).has_value());
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(button->State(), absNormal);
 }
@@ -327,11 +327,11 @@ TEST_F(AppButtonTest, ClickWithoutAMenuOnlyCallsOnClick) {
 TEST_F(AppButtonTest, LeavingWhilePressedKeepsItDown) {
     std::optional<TAppButtonState> afterLeave;
     button->setOnClick([&](QObject*) {
-        Leave(window);
+        leave(window);
         afterLeave = button->State();
     });
-    MoveOver(window);
-    MenuPoppedUpBy([&] { Press(window); });
+    moveOver(window);
+    menuPoppedUpBy([&] { press(window); });
     EXPECT_EQ(afterLeave, absDown);
     EXPECT_EQ(button->State(), absNormal);
 }
@@ -340,10 +340,10 @@ TEST_F(AppButtonTest, LeftPressShowsTheMainWindowFirst) {
     std::optional<bool> mainShownDuringClick;
     button->setOnClick([&](QObject*) { mainShownDuringClick = main.isVisible(); });
     main.hide();
-    ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
-    Press(window);
+    ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
+    press(window);
     EXPECT_EQ(mainShownDuringClick, true);
-    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return window->isVisible(); }));
 }
 
 TEST_F(AppButtonTest, RightOrMiddlePressOnlyShowsTheMainWindow) {
@@ -351,34 +351,34 @@ TEST_F(AppButtonTest, RightOrMiddlePressOnlyShowsTheMainWindow) {
         int clicks = 0;
         button->setOnClick([&](QObject*) { ++clicks; });
         main.hide();
-        ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
-        MoveOver(window);
-        EXPECT_FALSE(MenuPoppedUpBy([&] { Press(window, pressed); }).has_value());
+        ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
+        moveOver(window);
+        EXPECT_FALSE(menuPoppedUpBy([&] { press(window, pressed); }).has_value());
         EXPECT_TRUE(main.isVisible());
         EXPECT_EQ(clicks, 0);
         EXPECT_EQ(button->State(), absHot);
-        Leave(window);
+        leave(window);
     }
 }
 
 TEST_F(AppButtonTest, IsOnScreenWithTheMainWindowOnly) {
     main.hide();
-    EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }));
     main.show();
-    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return window->isVisible(); }));
     main.showMinimized();
-    EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return !window->isVisible(); }));
     main.showNormal();
-    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return window->isVisible(); }));
 }
 
 TEST_F(AppButtonTest, RestoringGivesTheMainWindowTheFocus) {
     main.showMinimized();
     bench.other.show();
     bench.other.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return bench.other.isActiveWindow(); }));
+    ASSERT_TRUE(waitFor([&] { return bench.other.isActiveWindow(); }));
     main.showNormal();
-    EXPECT_TRUE(WaitFor([&] { return main.isActiveWindow() && window->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return main.isActiveWindow() && window->isVisible(); }));
     bench.other.hide();
 }
 

@@ -1,9 +1,9 @@
 // The button where the program cannot place its own windows: run as a Wayland client
 // (with_wayland_compositor.sh).
-#include "AppButtonColors.h"
-#include "AppButtonPainter.h"
-#include "AppButtonRules.h"
-#include "uAppButton.h"
+#include "app/AppButtonColors.h"
+#include "app/AppButtonPainter.h"
+#include "app/AppButtonRules.h"
+#include "app/uAppButton.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -32,18 +32,18 @@ TEST(AppButtonOnWayland, SitsInsideTheClientAreasTopLeftCornerAndFollowsTheWindo
     EXPECT_FALSE(window->isWindow());
     EXPECT_EQ(window->parentWidget(), &main);
     const int titleBar = main.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &main);
-    const QSize size(AppButtonWidth(QFontMetrics(button->Font()).horizontalAdvance("Tampileur")),
-                     NineTenthsRounded(titleBar));
+    const QSize size(appButtonWidth(QFontMetrics(button->Font()).horizontalAdvance("Tampileur")),
+                     nineTenthsRounded(titleBar));
     EXPECT_EQ(window->geometry(), QRect(QPoint(0, 0), size));
-    EXPECT_EQ(window->mask(), AppButtonRegion(absVista, size.width(), size.height()));
+    EXPECT_EQ(window->mask(), appButtonRegion(absVista, size.width(), size.height()));
 
     // Drawn into the main window's client area, in the base colour's shades whatever the
     // compositor's focus: the third row is near the gradient's top.
     button->setShowFocus(false);
     const QImage client = main.grab().toImage();
     const TRGBP top =
-        MakeShades(TRGBP::FromColor(7621411))[GradientEntry(2, size.height(), absNormal)];
-    EXPECT_EQ(client.pixel(2, 2) & 0xFFFFFF, ToQColor(top).rgb() & 0xFFFFFF);
+        makeShades(TRGBP::fromColor(7621411))[gradientEntry(2, size.height(), absNormal)];
+    EXPECT_EQ(client.pixel(2, 2) & 0xFFFFFF, toQColor(top).rgb() & 0xFFFFFF);
 
     main.resize(600, 300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.width() == 600; }, kWait));

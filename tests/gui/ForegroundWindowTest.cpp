@@ -1,4 +1,4 @@
-#include "ForegroundWindow.h"
+#include "capture/window/ForegroundWindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -57,9 +57,9 @@ TEST_P(InFront, OnlyWhenShownAndActiveItselfOrThroughItsDialog) {
         window.showMinimized();
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMinimized(); }));
     }
-    EXPECT_EQ(IsInFront(&window), GetParam().inFront);
+    EXPECT_EQ(isInFront(&window), GetParam().inFront);
     window.hide();
-    EXPECT_FALSE(IsInFront(&window));
+    EXPECT_FALSE(isInFront(&window));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,8 +1,8 @@
-#include "GuardedApplication.h"
+#include "validation/GuardedApplication.h"
 
-#include "Log.h"
-#include "TestEnvironment.h"
-#include "WindowTesting.h"
+#include "common/Log.h"
+#include "tests/gui/WindowTesting.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 
 // The fixture of the main window tests: a real store, the stand-in service, the window shown.
 
-#include "BarcodeEvents.h"
-#include "OperatorService.h"
-#include "TGradient.h"
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "WindowTesting.h"
-#include "uDBMain.h"
-#include "uFormMain.h"
+#include "app/TGradient.h"
+#include "app/uFormMain.h"
+#include "capture/BarcodeEvents.h"
+#include "tests/gui/WindowTesting.h"
+#include "tests/support/OperatorService.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "validation/store/uDBMain.h"
 
 #include <QDate>
 #include <QLabel>
@@ -89,7 +89,7 @@ protected:
         // Whatever else the barcodes would start has had its chance to run.
         runEventsFor(200);
         EXPECT_EQ(completions->count(), before + expectedCompletions);
-        EXPECT_FALSE(window->IsValidating());
+        EXPECT_FALSE(window->isValidating());
     }
 
     qsizetype requestsSoFar() const { return service().receivedRequests().size(); }

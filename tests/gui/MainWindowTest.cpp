@@ -1,14 +1,14 @@
-#include "MainWindowFixture.h"
-#include "OmniMessageQueue.h"
-#include "OperatorService.h"
-#include "TGradient.h"
-#include "TampileurLook.h"
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "WindowTesting.h"
-#include "uDBMain.h"
-#include "uFormMain.h"
-#include "uTampileurMsg.h"
+#include "app/TGradient.h"
+#include "app/TampileurLook.h"
+#include "app/uFormMain.h"
+#include "capture/OmniMessageQueue.h"
+#include "capture/uTampileurMsg.h"
+#include "tests/gui/MainWindowFixture.h"
+#include "tests/gui/WindowTesting.h"
+#include "tests/support/OperatorService.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "validation/store/uDBMain.h"
 
 #include <QDate>
 #include <QFile>
@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, ShowsTheStoredQuotaAndWaitsForATicket) {
     EXPECT_EQ(gradient()->ColorEnd(), 15921906);
     EXPECT_EQ(label("Label1")->text(),
               QStringLiteral("© %1 Astrelin").arg(QDate::currentDate().year()));
-    EXPECT_FALSE(window->IsValidating());
+    EXPECT_FALSE(window->isValidating());
     // No serial scanner here: the keyboard-style scanners are watched instead.
     EXPECT_FALSE(window->IsDeviceIntercepted());
     EXPECT_NE(window->Interceptor(), nullptr);
@@ -249,9 +249,9 @@ TEST_F(MainWindowTest, IgnoresAQueueEntryWithAnotherId) {
     auto* queue = window->findChild<TOmniMessageQueue*>();
     ASSERT_NE(queue, nullptr);
     const qsizetype requestsBefore = requestsSoFar();
-    queue->Enqueue(TOmniMessage{MSG_BARCODE + 1, freshTicket()});
+    queue->enqueue(TOmniMessage{MSG_BARCODE + 1, freshTicket()});
     runEventsFor(300);
-    EXPECT_FALSE(window->IsValidating());
+    EXPECT_FALSE(window->isValidating());
     EXPECT_FALSE(dialog()->isVisible());
     EXPECT_EQ(requestsSoFar(), requestsBefore);
 }
@@ -260,18 +260,18 @@ TEST_F(MainWindowTest, ABarcodeForAFullQueueIsLostWithAnErrorBox) {
     auto* queue = window->findChild<TOmniMessageQueue*>();
     ASSERT_NE(queue, nullptr);
     // Entries the handler ignores, so that only the queue's capacity is at stake.
-    while (queue->Enqueue(TOmniMessage{1, QString()})) {
+    while (queue->enqueue(TOmniMessage{1, QString()})) {
     }
-    EXPECT_EQ(queue->Count(), 1000);
+    EXPECT_EQ(queue->count(), 1000);
 
     MessageBoxes boxes;
     BarcodeReadyEvent barcode(freshTicket());
     QCoreApplication::sendEvent(QCoreApplication::instance(), &barcode);
     ASSERT_TRUE(waitUntil([&] { return !boxes.seen().isEmpty(); }));
     EXPECT_EQ(boxes.seen().first().text, "Error.");
-    EXPECT_EQ(window->MsgReceiver()->BarCode(), barcode.barcode());
-    ASSERT_TRUE(waitUntil([&] { return queue->Count() == 0; }));
-    EXPECT_FALSE(window->IsValidating());
+    EXPECT_EQ(window->MsgReceiver()->barCode(), barcode.barcode());
+    ASSERT_TRUE(waitUntil([&] { return queue->count() == 0; }));
+    EXPECT_FALSE(window->isValidating());
 }
 
 TEST_F(MainWindowTest, AnOutcomeDuringAnotherDoesNotPushTheResetBack) {
@@ -351,7 +351,7 @@ TEST_F(MainWindowTest, TheWindowManagersCloseMinimisesAndADoubleClickOnTheTrayIc
 }
 
 TEST_F(MainWindowTest, OffersTheSameMenuOnTheWindowAndTheTrayIcon) {
-    QMenu* menu = window->PopupMenu();
+    QMenu* menu = window->popupMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(child<QSystemTrayIcon>("TrayIcon1")->contextMenu(), menu);
     EXPECT_EQ(child<QSystemTrayIcon>("TrayIcon1")->toolTip(), "Tampileur");

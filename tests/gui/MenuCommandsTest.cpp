@@ -1,8 +1,8 @@
-#include "ExceptionLog.h"
-#include "Log.h"
-#include "MainWindowFixture.h"
-#include "uFormAboutBox.h"
-#include "uFormHelp.h"
+#include "app/uFormAboutBox.h"
+#include "app/uFormHelp.h"
+#include "common/ExceptionLog.h"
+#include "common/Log.h"
+#include "tests/gui/MainWindowFixture.h"
 
 #include <QDir>
 #include <QMenu>
@@ -17,7 +17,7 @@ namespace {
 class MenuCommandsTest : public MainWindowTest {
 protected:
     void choose(const char* item) {
-        QAction* action = window->PopupMenu()->findChild<QAction*>(QString::fromLatin1(item));
+        QAction* action = window->popupMenu()->findChild<QAction*>(QString::fromLatin1(item));
         if (action == nullptr)
             action = window->findChild<QAction*>(QString::fromLatin1(item));
         ASSERT_NE(action, nullptr) << item;
@@ -69,7 +69,7 @@ TEST_F(MenuCommandsTest, HelpShowsTheShippedPageAndEscapeClosesIt) {
     EXPECT_EQ(help->windowTitle(), "Aide - Tampileur");
     EXPECT_EQ(help->size(), QSize(711, 652));
     EXPECT_EQ(help->findChild<QTextBrowser*>("WebBrowser1")->source(),
-              TFormHelp::HelpPageUrl(QCoreApplication::applicationDirPath()));
+              TFormHelp::helpPageUrl(QCoreApplication::applicationDirPath()));
     EXPECT_EQ(help->findChild<QPushButton*>("JvFooterBtn3")->text(), "Fermer");
     const QList<QAction*> menu = help->findChild<QMenu*>("PopupMenu1")->actions();
     ASSERT_EQ(menu.size(), 1);
@@ -82,7 +82,7 @@ TEST_F(MenuCommandsTest, HelpShowsTheShippedPageAndEscapeClosesIt) {
 }
 
 TEST(HelpPage, IsFoundInAProgramFolderWithSpaces) {
-    const QUrl url = TFormHelp::HelpPageUrl(QStringLiteral("/opt/astrelin/mon tampileur"));
+    const QUrl url = TFormHelp::helpPageUrl(QStringLiteral("/opt/astrelin/mon tampileur"));
     EXPECT_EQ(url.toLocalFile(), "/opt/astrelin/mon tampileur/assets/htdocs/help.htm");
     EXPECT_TRUE(url.isLocalFile());
 }

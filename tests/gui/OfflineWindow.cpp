@@ -3,13 +3,13 @@
 // prints what the window showed, one fact a line. With a fault named after the scenario, the
 // window talks to the stand-in service on loopback, which answers so.
 //   offline_window validate | refresh | connection-test [reset | huge | nested]
-#include "OperatorService.h"
-#include "TGradient.h"
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "WindowTesting.h"
-#include "uDBMain.h"
-#include "uFormMain.h"
+#include "app/TGradient.h"
+#include "app/uFormMain.h"
+#include "tests/gui/WindowTesting.h"
+#include "tests/support/OperatorService.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "validation/store/uDBMain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
     if (scenario == QLatin1String("validate")) {
         window.Validate(ticketNumber(1));
-        if (!waitUntil([&] { return !window.IsValidating(); }))
+        if (!waitUntil([&] { return !window.isValidating(); }))
             return 2;
         say(QStringLiteral("outcome ") + outcome->text());
         const QColor text = outcome->palette().color(QPalette::WindowText);
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         say(QStringLiteral("stored ") + QString::number(store.SqlGetQuota()));
     } else if (scenario == QLatin1String("connection-test")) {
         MessageBoxes boxes;
-        window.PopupMenu()
+        window.popupMenu()
             ->findChild<QAction*>(QStringLiteral("esterlaconnexionInternet1"))
             ->trigger();
         for (const SeenBox& box : boxes.seen())

@@ -1,5 +1,6 @@
-#include "StartupMessages.h"
-#include "WindowTesting.h"
+#include "app/StartupMessages.h"
+
+#include "tests/gui/WindowTesting.h"
 
 #include <gtest/gtest.h>
 

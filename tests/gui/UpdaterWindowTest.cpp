@@ -1,8 +1,8 @@
-#include "ApplicationFolders.h"
-#include "MinisignKeys.h"
-#include "UpdateReadyObserver.h"
-#include "UpdateServer.h"
-#include "frm_MainWindow.h"
+#include "common/ApplicationFolders.h"
+#include "tests/support/MinisignKeys.h"
+#include "tests/support/UpdateReadyObserver.h"
+#include "tests/support/UpdateServer.h"
+#include "updater/frm_MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +19,7 @@
 #include <QtCore/qtestsupport_core.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -298,10 +299,15 @@ TEST_F(UpdaterWindowTest, AKeyThatIsNotAMinisignKeyIsRefusedNamingTheSetting) {
 }
 
 // Start-up stops at the version file; the check still runs, with the fallback address and the
-// installed version "0.9" compared as text: "0.9a" is newer that way only.
+// installed version "0.9" compared as text: "0.9a" is newer that way only. A link or a named
+// pipe at the file's name is refused as the validator refuses to write there: the link is not
+// followed to the version it leads to, and the pipe, which has no writer, does not stall the
+// window.
+enum class AtVersionFileName { NoFolder, Nothing, NamedPipe, LinkToAVersionFile };
+
 struct MissingVersionCase {
     const char* name;
-    bool folderExists;
+    AtVersionFileName found;
     const char* message;
 };
 
@@ -313,8 +319,20 @@ class UpdaterWindowMissingVersion : public UpdaterWindowTest,
                                     public testing::WithParamInterface<MissingVersionCase> {};
 
 TEST_P(UpdaterWindowMissingVersion, ShowsTheErrorThenChecksTheFallbackAddress) {
-    if (GetParam().folderExists) {
+    const AtVersionFileName found = GetParam().found;
+    if (found != AtVersionFileName::NoFolder) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(versionFile()).path()));
+    }
+    if (found == AtVersionFileName::NamedPipe) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(versionFile()).constData(), 0600), 0);
+    }
+    if (found == AtVersionFileName::LinkToAVersionFile) {
+        const QString elsewhere = sharedDocuments.filePath(QStringLiteral("version-elsewhere.txt"));
+        QFile target(elsewhere);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("1.0.8.0\r\n");
+        target.close();
+        ASSERT_TRUE(QFile::link(elsewhere, versionFile()));
     }
     // A name no other run uses: the download goes to the temporary folder here.
     const QByteArray clientName =
@@ -338,8 +356,13 @@ TEST_P(UpdaterWindowMissingVersion, ShowsTheErrorThenChecksTheFallbackAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdaterWindowMissingVersion,
-    testing::Values(MissingVersionCase{"MissingFile", true, "Fichier introuvable."},
-                    MissingVersionCase{"MissingFolder", false, "Nom de fichier non valide."}),
+    testing::Values(MissingVersionCase{"MissingFile", AtVersionFileName::Nothing,
+                                       "Fichier introuvable."},
+                    MissingVersionCase{"MissingFolder", AtVersionFileName::NoFolder,
+                                       "Nom de fichier non valide."},
+                    MissingVersionCase{"NamedPipe", AtVersionFileName::NamedPipe, "Accès refusé."},
+                    MissingVersionCase{"LinkToAVersionFile", AtVersionFileName::LinkToAVersionFile,
+                                       "Accès refusé."}),
     [](const testing::TestParamInfo<MissingVersionCase>& info) { return info.param.name; });
 
 TEST_F(UpdaterWindowTest, CannotBeClosedByTheUser) {
@@ -359,16 +382,16 @@ TEST_F(UpdaterWindowTest, CannotBeClosedByTheUser) {
 // check box the caller presets.
 TEST(InfoForm, ShowsThePageAndReturnsTheChoiceAndTheCheckBox) {
     for (const bool accepts : {true, false}) {
-        TInfoForm form;
+        InfoForm form;
         QTimer::singleShot(0, &form, [&] {
-            EXPECT_TRUE(form.Page->toPlainText().contains(QStringLiteral("Nouvelle version")));
-            EXPECT_TRUE(form.CheckBoxCheckForUpdate->isChecked());
-            form.CheckBoxCheckForUpdate->setChecked(false);
+            EXPECT_TRUE(form.pageView->toPlainText().contains(QStringLiteral("Nouvelle version")));
+            EXPECT_TRUE(form.checkForUpdateBox->isChecked());
+            form.checkForUpdateBox->setChecked(false);
             const auto* buttons = form.findChild<QDialogButtonBox*>();
             buttons->button(accepts ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
         bool checkForUpdate = true;
-        EXPECT_EQ(form.Execute({QStringLiteral("<html><body>"),
+        EXPECT_EQ(form.execute({QStringLiteral("<html><body>"),
                                 QStringLiteral("Nouvelle version 1.0.9</body></html>")},
                                checkForUpdate),
                   accepts);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstallationSettings.h"
-#include "OperatorService.h"
+#include "common/InstallationSettings.h"
+#include "tests/support/OperatorService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "ComPortLookup.h"
+#include "platform/devices/ComPortLookup.h"
 
-#include "FakeDevices.h"
-#include "ScannerCatalogue.h"
+#include "capture/ScannerCatalogue.h"
+#include "tests/support/FakeDevices.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "CurlTransfer.h"
+#include "net/CurlTransfer.h"
 
-#include "OperatorService.h"
+#include "tests/support/OperatorService.h"
 
 #include <gtest/gtest.h>
 #include <thread>

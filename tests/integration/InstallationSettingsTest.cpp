@@ -1,8 +1,8 @@
 // The two settings files as the programs find them through the XDG folder variables.
 
-#include "InstallationSettings.h"
+#include "common/InstallationSettings.h"
 
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "uUtils.h"
+#include "validation/uUtils.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "LogFileSink.h"
-#include "LogTestFiles.h"
-#include "RotatingLogFile.h"
+#include "common/LogFileSink.h"
+#include "common/RotatingLogFile.h"
+#include "tests/integration/LogTestFiles.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "AsyncLogWriter.h"
-#include "Log.h"
-#include "LogTestFiles.h"
+#include "common/AsyncLogWriter.h"
+#include "common/Log.h"
+#include "tests/integration/LogTestFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

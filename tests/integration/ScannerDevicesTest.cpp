@@ -1,11 +1,11 @@
-#include "CaptureTestSupport.h"
-#include "FakeDevices.h"
-#include "KeyboardBackend.h"
-#include "ScannerCatalogue.h"
-#include "ScannerHost.h"
-#include "ScannerSelection.h"
-#include "SerialScanner.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/ScannerCatalogue.h"
+#include "capture/ScannerHost.h"
+#include "capture/ScannerSelection.h"
+#include "capture/SerialScanner.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "platform/linux/devices/UdevKeyboardBackend.h"
+#include "tests/support/CaptureTestSupport.h"
+#include "tests/support/FakeDevices.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -21,12 +21,12 @@ namespace {
 
 const QString kTicket = QStringLiteral("123456789012345678");
 
-class FakeHost final : public IScannerHost {
+class FakeHost final : public ScannerHost {
 public:
     int foregrounds = 0;
-    bool IsIconic() const override { return false; }
-    void HideTrayIcon() override {}
-    bool ForceForegroundWindow() override {
+    bool isIconic() const override { return false; }
+    void hideTrayIcon() override {}
+    bool forceForegroundWindow() override {
         ++foregrounds;
         return true;
     }
@@ -77,8 +77,8 @@ protected:
 TEST_F(ScannerDevicesTest, ASerialScannerDeliversOneBarcodePerScan) {
     devices.addSerialPort(kSerialScanner, QStringLiteral("ttyACM3"), 3);
     devices.addSerialPort(kOtherSerialScanner, QStringLiteral("ttyACM4"), 4);
-    TScannerSelection selection(&mainWindow, host, log);
-    selection.Run();
+    ScannerSelection selection(&mainWindow, host, log);
+    selection.run();
     // The first entry with a port wins; later entries are not looked up.
     ASSERT_FALSE(log.lines.isEmpty());
     EXPECT_EQ(log.lines.front(),
@@ -103,7 +103,7 @@ TEST_F(ScannerDevicesTest, ASerialScannerDeliversOneBarcodePerScan) {
     EXPECT_EQ(application.barcodes,
               (QStringList{kTicket, QStringLiteral("12"), QStringLiteral("4")}));
 
-    selection.ReleaseComPort();
+    selection.releaseComPort();
     EXPECT_EQ(selection.ComPort(), nullptr);
 }
 
@@ -114,7 +114,7 @@ class SerialStreamTest : public ScannerDevicesTest {
 protected:
     SerialStreamTest() {
         devices.addSerialPort(kSerialScanner, QStringLiteral("ttyACM3"), 3);
-        selection.Run();
+        selection.run();
         EXPECT_TRUE(selection.ComPort()->Connected());
         peer = devices.serialPeer(QStringLiteral("/dev/ttyACM3"));
         EXPECT_GE(peer, 0);
@@ -132,7 +132,7 @@ protected:
         return bytes;
     }
 
-    TScannerSelection selection{&mainWindow, host, log};
+    ScannerSelection selection{&mainWindow, host, log};
     int peer = -1;
 };
 
@@ -178,8 +178,8 @@ protected:
 
     // The scanner selection as the main window runs it, with keys read in the US layout and
     // the grab requests of the readers noted.
-    TScannerSelection::Devices keyboardDevices() {
-        TScannerSelection::Devices result = TScannerSelection::systemDevices();
+    ScannerSelection::Devices keyboardDevices() {
+        ScannerSelection::Devices result = ScannerSelection::systemDevices();
         result.newInterceptor = [this](QObject* owner, ILogWriter& logWriter) {
             KeymapNames us;
             us.layout = QStringLiteral("us");
@@ -194,8 +194,8 @@ protected:
         return result;
     }
 
-    TftRawInputInterceptor& start(TScannerSelection& selection) {
-        selection.Run();
+    TftRawInputInterceptor& start(ScannerSelection& selection) {
+        selection.run();
         TftRawInputInterceptor* interceptor = selection.Interceptor();
         EXPECT_NE(interceptor, nullptr);
         application.interceptor = interceptor;
@@ -209,7 +209,7 @@ protected:
 
 TEST_F(KeyboardScannerTest, AKeyboardScannerDeliversOneBarcode) {
     devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuTyping(kTicket));
-    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    ScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     TftRawInputInterceptor& interceptor = start(selection);
     EXPECT_EQ(log.lines.filter(QStringLiteral("Current port COM =  [tampileur]")).size(), 5);
 
@@ -234,7 +234,7 @@ TEST_F(KeyboardScannerTest, AKeyboardScannerDeliversOneBarcode) {
 TEST_F(KeyboardScannerTest, ARefusedGrabIsNotedAndTheScannerStillRead) {
     grabError = EBUSY;
     devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuTyping(kTicket));
-    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    ScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     TftRawInputInterceptor& interceptor = start(selection);
     EXPECT_EQ(interceptor.Errors(),
               QStringList{QStringLiteral("EVIOCGRAB on /dev/input/event5 failed: ") +
@@ -244,7 +244,7 @@ TEST_F(KeyboardScannerTest, ARefusedGrabIsNotedAndTheScannerStillRead) {
 }
 
 TEST_F(KeyboardScannerTest, AnUnpluggedScannerIsNotCapturedAgain) {
-    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    ScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     TftRawInputInterceptor& interceptor = start(selection);
     int changes = 0;
     interceptor.OnKeyboardChange = [&](TftRawInputInterceptor*) {
@@ -270,7 +270,7 @@ TEST_F(KeyboardScannerTest, AnUnpluggedScannerIsNotCapturedAgain) {
 TEST_F(KeyboardScannerTest, AnAddEventForACapturedScannerLeavesItCaptured) {
     // Typed a second after the node is opened, well after the add event below was handled.
     devices.replayEvents(QStringLiteral("/dev/input/event5"), evemuTyping(kTicket, 1));
-    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    ScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     TftRawInputInterceptor& interceptor = start(selection);
     int changes = 0;
     interceptor.OnKeyboardChange = [&](TftRawInputInterceptor*) {
@@ -292,7 +292,7 @@ TEST_F(KeyboardScannerTest, AnAddEventForACapturedScannerLeavesItCaptured) {
 TEST_F(KeyboardScannerTest, KeysTypedWhileTheMainThreadStallsAreAllRead) {
     const std::unique_ptr<KeyboardNode> node =
         devices.serveKeyboard(QStringLiteral("/dev/input/event5"));
-    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    ScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     start(selection);
 
     node->type(typing(kTicket));
@@ -305,7 +305,7 @@ TEST_F(KeyboardScannerTest, KeysTypedWhileTheMainThreadStallsAreAllRead) {
 TEST_F(KeyboardScannerTest, AfterLostEventsTheNextScanIsWholeAndShiftedRight) {
     const std::unique_ptr<KeyboardNode> node =
         devices.serveKeyboard(QStringLiteral("/dev/input/event5"));
-    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    ScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     start(selection);
     constexpr std::chrono::seconds kWait(20);
 
@@ -335,8 +335,8 @@ TEST_F(ScannerDevicesTest, ASerialScannerUnpluggedInTheMiddleOfAScanDeliversNoth
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to hang up the serial port's terminal as an unplug does";
     const QString scanner = devices.addSerialPort(kSerialScanner, QStringLiteral("ttyACM3"), 3);
-    TScannerSelection selection(&mainWindow, host, log);
-    selection.Run();
+    ScannerSelection selection(&mainWindow, host, log);
+    selection.run();
     ASSERT_TRUE(selection.ComPort()->Connected());
     const int peer = devices.serialPeer(QStringLiteral("/dev/ttyACM3"));
     ASSERT_GE(peer, 0);
@@ -375,7 +375,7 @@ TEST_F(KeyboardScannerTest, AScannerUnpluggedInTheMiddleOfAScanLeavesNothingForT
     devices.replayEvents(QStringLiteral("/dev/input/event5"),
                          evemuTyping(kTicket.left(9), 0, false));
     devices.replayEvents(QStringLiteral("/dev/input/event8"), evemuTyping(kTicket));
-    TScannerSelection selection(&mainWindow, host, log, keyboardDevices());
+    ScannerSelection selection(&mainWindow, host, log, keyboardDevices());
     TftRawInputInterceptor& interceptor = start(selection);
     int changes = 0;
     interceptor.OnKeyboardChange = [&](TftRawInputInterceptor*) {

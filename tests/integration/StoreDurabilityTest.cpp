@@ -1,11 +1,11 @@
 // What reaches the disk: only ciphertext, and always a whole store, whatever happens to the
 // writer; and statements from several threads that do not trip over each other.
 
-#include "EncryptedDatabase.h"
-#include "StoreErrors.h"
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "uDBMain.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "validation/store/EncryptedDatabase.h"
+#include "validation/store/StoreErrors.h"
+#include "validation/store/uDBMain.h"
 
 #include <QDir>
 #include <QDirIterator>

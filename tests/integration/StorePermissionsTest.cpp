@@ -2,12 +2,12 @@
 // writer may set it) owner; a link at its name, never followed; no temporary file of a killed
 // write, for long.
 
-#include "OtherUserSanitizers.h"
-#include "StoreCreation.h"
-#include "StoreErrors.h"
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "uDBMain.h"
+#include "tests/support/OtherUserSanitizers.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "validation/store/StoreCreation.h"
+#include "validation/store/StoreErrors.h"
+#include "validation/store/uDBMain.h"
 
 #include <QDir>
 #include <QFile>

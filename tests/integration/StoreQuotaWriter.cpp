@@ -2,7 +2,7 @@
 // the standard input. Raises the quota by one, `count` times or, without a count, again and
 // again until it is killed, printing each value once it is stored.
 
-#include "uDBMain.h"
+#include "validation/store/uDBMain.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // The store's operations through a real encrypted store file.
 
-#include "InMemoryDatabase.h"
-#include "StoreErrors.h"
-#include "StoreFile.h"
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "uDBMain.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "validation/store/InMemoryDatabase.h"
+#include "validation/store/StoreErrors.h"
+#include "validation/store/StoreFile.h"
+#include "validation/store/uDBMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "EnvironmentScope.h"
-#include "LocalProxy.h"
-#include "OperatorService.h"
-#include "ServiceAnswer.h"
-#include "SilentListener.h"
-#include "StoreErrors.h"
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "uDBMain.h"
-#include "uTampileur.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/support/LocalProxy.h"
+#include "tests/support/OperatorService.h"
+#include "tests/support/SilentListener.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "validation/service/ServiceAnswer.h"
+#include "validation/service/uTampileur.h"
+#include "validation/store/StoreErrors.h"
+#include "validation/store/uDBMain.h"
 
 #include <algorithm>
 #include <chrono>
@@ -455,7 +455,7 @@ TEST_F(TampileurTest, CancelledCallsEndAtOnceWithoutAnswerAndLaterOnesAreNotSent
     while (service.receivedRequests().isEmpty())
         std::this_thread::sleep_for(50ms);
     const auto cancelled = std::chrono::steady_clock::now();
-    client->CancelCalls();
+    client->cancelCalls();
     call.join();
 
     // Well before the answer was due.

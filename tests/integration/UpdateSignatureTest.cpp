@@ -1,9 +1,9 @@
 // minisign signatures made at test time by Debian's minisign, checked by the update signature
 // library.
 
-#include "MinisignKeys.h"
-#include "SignatureCheck.h"
-#include "SignatureError.h"
+#include "tests/support/MinisignKeys.h"
+#include "updater/signature/SignatureCheck.h"
+#include "updater/signature/SignatureError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

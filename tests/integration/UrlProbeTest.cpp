@@ -1,6 +1,6 @@
-#include "UrlProbe.h"
+#include "net/UrlProbe.h"
 
-#include "OperatorService.h"
+#include "tests/support/OperatorService.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

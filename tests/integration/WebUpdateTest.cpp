@@ -1,9 +1,9 @@
-#include "EnvironmentScope.h"
-#include "LocalProxy.h"
-#include "MinisignKeys.h"
-#include "SilentListener.h"
-#include "UpdateServer.h"
-#include "uWebUpdate.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/support/LocalProxy.h"
+#include "tests/support/MinisignKeys.h"
+#include "tests/support/SilentListener.h"
+#include "tests/support/UpdateServer.h"
+#include "updater/engine/uWebUpdate.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,9 +49,9 @@ protected:
         engine.ProductInfo.Version = QStringLiteral("1.0.8.0");
         engine.HTTPPort = 443;
         engine.TargetFolder = target.path();
-        engine.UpdateCredential = {QStringLiteral("update"), QStringLiteral("update-secret")};
-        engine.CredentialAddresses = {engine.ProductInfo.URL()};
-        engine.UpdateCAFile = server.caFile();
+        engine.updateCredential = {QStringLiteral("update"), QStringLiteral("update-secret")};
+        engine.credentialAddresses = {engine.ProductInfo.URL()};
+        engine.updateCaFile = server.caFile();
         const auto record = [this](const char* name) {
             return [this, name] {
                 events << name;
@@ -95,8 +95,8 @@ protected:
 
     // Time-outs short enough for servers that never answer.
     void useShortTimeOuts() {
-        engine.ConnectTimeout = 2s;
-        engine.ReadTimeout = 2s;
+        engine.connectTimeout = 2s;
+        engine.readTimeout = 2s;
     }
 
     QString clientFile() const { return target.filePath(kClientName); }
@@ -395,7 +395,7 @@ TEST_F(WebUpdateTest, ACheckStartedDuringATransferReturnsFalseAtOnce) {
     download.body = fileBody(5000);
     server.publish(kFilePath, download);
     QList<bool> nestedResults;
-    engine.ProcessMessages = [&] {
+    engine.processMessages = [&] {
         EXPECT_TRUE(engine.Active());
         nestedResults.append(engine.CheckForAnUpdate());
     };
@@ -412,7 +412,7 @@ TEST_F(WebUpdateTest, AbortEndsTheTransferWithoutAnEvent) {
     Publication download;
     download.body = fileBody(50000);
     server.publish(kFilePath, download);
-    engine.ProcessMessages = [&] {
+    engine.processMessages = [&] {
         if (events.contains("BeforeDownload"))
             engine.Abort();
     };
@@ -693,7 +693,7 @@ TEST_F(WebUpdateTest, TheCredentialGoesOnlyToTheConfiguredHosts) {
 
     for (const bool mirrorIsConfigured : {false, true}) {
         if (mirrorIsConfigured)
-            engine.CredentialAddresses.append(QStringLiteral("http://127.0.0.2/fallback.htm"));
+            engine.credentialAddresses.append(QStringLiteral("http://127.0.0.2/fallback.htm"));
         EXPECT_TRUE(engine.CheckForAnUpdate());
         const QList<ReceivedRequest> fileRequests = mirror.receivedRequests();
         ASSERT_EQ(fileRequests.size(), mirrorIsConfigured ? 2 : 1);
@@ -708,7 +708,7 @@ TEST_F(WebUpdateTest, TheCredentialGoesOnlyToTheConfiguredHosts) {
 // no longer than the read time-out.
 TEST_F(WebUpdateTest, ATransferThatTricklesFails) {
     // Long enough for a slow start on a loaded machine, short against the 30 s the file takes.
-    engine.ReadTimeout = 5s;
+    engine.readTimeout = 5s;
     publishPage(updatePage());
     Publication trickling = fileAnswer(fileBody(60));
     trickling.byteIntervalSeconds = 0.5;
@@ -793,7 +793,7 @@ class WebUpdateSignatureTest : public WebUpdateTest {
 protected:
     void SetUp() override {
         WebUpdateTest::SetUp();
-        engine.UpdatePublicKey = MinisignPublicKey::parse(keys.publicKey());
+        engine.updatePublicKey = MinisignPublicKey::parse(keys.publicKey());
         ASSERT_TRUE(signing.isValid());
     }
 
@@ -829,7 +829,7 @@ TEST_F(WebUpdateSignatureTest, AFileSignedForThePageIsKeptWithItsSignature) {
     publishSigned(update, signature);
 
     EXPECT_TRUE(engine.CheckForAnUpdate());
-    EXPECT_TRUE(engine.FileDownloaded());
+    EXPECT_TRUE(engine.fileDownloaded());
     EXPECT_EQ(requestedPaths(), kPagePath + ' ' + kFilePath + ' ' + kFilePath + ".minisig");
     EXPECT_EQ(filesInTarget(),
               (QStringList{kClientName, kClientName + QStringLiteral(".minisig")}));
@@ -901,7 +901,7 @@ TEST_P(WebUpdateRefusedSignatureTest, FailsTheDownload) {
     older.close();
 
     EXPECT_FALSE(engine.CheckForAnUpdate());
-    EXPECT_FALSE(engine.FileDownloaded());
+    EXPECT_FALSE(engine.fileDownloaded());
     EXPECT_EQ(events.mid(4), (QStringList{"ClientFileExists", "BeforeDownload", "DownloadError",
                                           "AfterDownload"}));
     EXPECT_TRUE(filesInTarget().isEmpty()) << filesInTarget().join(' ').toStdString();

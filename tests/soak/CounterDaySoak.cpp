@@ -8,18 +8,18 @@
 // Not part of the test run (it takes a while); see the README's testing section:
 //   tests/support/private-session build-soak/tests/soak/counter_day_soak
 // Prints its figures and exits non-zero when a check fails.
-#include "DrivenValidator.h"
-#include "FakeDevices.h"
-#include "InternetConnection.h"
-#include "OperatorService.h"
-#include "SerialScanner.h"
-#include "SessionBus.h"
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "TicketFormat.h"
-#include "UpdateReadySignal.h"
-#include "ValidationDisplay.h"
-#include "uDBMain.h"
+#include "capture/SerialScanner.h"
+#include "common/UpdateReadySignal.h"
+#include "platform/InternetConnection.h"
+#include "tests/support/FakeDevices.h"
+#include "tests/support/OperatorService.h"
+#include "tests/support/SessionBus.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "tests/system/DrivenValidator.h"
+#include "validation/store/uDBMain.h"
+#include "validation/workflow/TicketFormat.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,7 +128,7 @@ protected:
     // Sends one scan through the serial scanner and returns the outcome shown at its end.
     QString scan(DrivenValidator& validator, int peer, const QString& barcode) {
         // A pause longer than a burst's: the scan before is done with on the port's side too.
-        QThread::msleep(2 * TSerialScanner::kBurstPause.count());
+        QThread::msleep(2 * SerialScanner::kBurstPause.count());
         const QByteArray bytes = "A" + barcode.toLatin1() + "\r\n";
         EXPECT_EQ(::write(peer, bytes.constData(), bytes.size()), bytes.size());
         const std::optional<QString> outcome = validator.nextLine(QStringLiteral("completed "));
@@ -185,10 +185,10 @@ TEST_F(CounterDay, TenThousandTicketsInARow) {
     ASSERT_GE(peer, 0);
     const quint16 port = service->port();
 
-    const QString validated = LookOf(TValidationDisplay::Validated).text;
-    const QString already = LookOf(TValidationDisplay::AlreadyValidated).text;
-    const QString notRecognised = LookOf(TValidationDisplay::NotRecognised).text;
-    const QString checkConnection = LookOf(TValidationDisplay::CheckConnection).text;
+    const QString validated = lookOf(ValidationDisplay::Validated).text;
+    const QString already = lookOf(ValidationDisplay::AlreadyValidated).text;
+    const QString notRecognised = lookOf(ValidationDisplay::NotRecognised).text;
+    const QString checkConnection = lookOf(ValidationDisplay::CheckConnection).text;
     // A service that does not answer shows "Veuillez vérifier votre connexion Internet" on a
     // machine without a connection (run in a network namespace of its own), else nothing.
     const bool connected = hasInternetConnection();
@@ -202,7 +202,7 @@ TEST_F(CounterDay, TenThousandTicketsInARow) {
     // Whether the scan ended with the expected outcome. The reset to the waiting text comes
     // 6 s after the first of a row of outcomes, whatever came since: an outcome shown just
     // before it is gone by the end of its validation, and is counted apart.
-    const QString waiting = WaitingLook().text;
+    const QString waiting = waitingLook().text;
     const auto expectOutcome = [&](const QString& barcode, const QString& outcome, bool matches) {
         if (matches)
             return true;

@@ -4,10 +4,11 @@
 // (an event filter that routes raw input to the interceptor and keeps the posted barcodes),
 // keyboards made up for the interceptor and the key events of a scan.
 
-#include "BarcodeEvents.h"
-#include "KeyboardBackend.h"
-#include "Log.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/BarcodeEvents.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "common/Log.h"
+#include "platform/devices/KeyboardBackend.h"
+#include "platform/linux/devices/KeyboardLayout.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -79,13 +80,13 @@ public:
 
 // Keyboards that exist only in the test: the list is given, arrivals, departures and key events
 // are made by the test; keys are translated with the US keymap.
-class FakeKeyboardBackend final : public IKeyboardBackend {
+class FakeKeyboardBackend final : public KeyboardBackend {
 public:
     std::vector<KeyboardDevice> keyboards;
     bool listFails = false;
     QStringList readProblems;
     KeyboardHandler arrived, unplugged;
-    std::map<QString, EvdevKeyboardReader::KeySink> readers; // by node, while read
+    std::map<QString, KeySink> readers; // by node, while read
 
     std::vector<KeyboardDevice> listKeyboards() override {
         if (listFails)
@@ -98,8 +99,7 @@ public:
         unplugged = std::move(onUnplug);
         return std::make_unique<QObject>();
     }
-    std::unique_ptr<QObject> readKeyboard(const KeyboardDevice& keyboard,
-                                          EvdevKeyboardReader::KeySink sink,
+    std::unique_ptr<QObject> readKeyboard(const KeyboardDevice& keyboard, KeySink sink,
                                           QStringList& problems) override {
         problems = readProblems;
         readers[keyboard.node] = std::move(sink);
@@ -111,7 +111,7 @@ public:
     std::unique_ptr<KeyTranslator> newTranslator() override {
         KeymapNames us;
         us.layout = QStringLiteral("us");
-        return std::make_unique<KeyTranslator>(KeyboardLayout::fromNames(us));
+        return std::make_unique<XkbKeyTranslator>(KeyboardLayout::fromNames(us));
     }
 
     static KeyboardDevice keyboard(const QString& rawInputName, quintptr handle,

@@ -1,4 +1,4 @@
-#include "EnvironmentScope.h"
+#include "tests/support/EnvironmentScope.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "GuardedApplication.h"
+#include "validation/GuardedApplication.h"
 
 #include <gtest/gtest.h>
 

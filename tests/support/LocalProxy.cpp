@@ -1,4 +1,4 @@
-#include "LocalProxy.h"
+#include "tests/support/LocalProxy.h"
 
 #include <QFile>
 #include <QtCore/qtestsupport_core.h>

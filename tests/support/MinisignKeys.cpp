@@ -1,4 +1,4 @@
-#include "MinisignKeys.h"
+#include "tests/support/MinisignKeys.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "NotificationArea.h"
+#include "tests/support/NotificationArea.h"
 
-#include "XDisplay.h"
+#include "tests/support/XDisplay.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "OperatorService.h"
+#include "tests/support/OperatorService.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "OtherUserSanitizers.h"
+#include "tests/support/OtherUserSanitizers.h"
 
 #include <QDir>
 #include <QFile>

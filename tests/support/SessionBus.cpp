@@ -1,4 +1,4 @@
-#include "SessionBus.h"
+#include "tests/support/SessionBus.h"
 
 #include <stdexcept>
 
@@ -26,8 +26,7 @@ SessionBus::~SessionBus() {
     daemon_.waitForFinished(kStartTimeoutMs);
 }
 
-void SessionBus::emitSignal(const QString& path, const QString& interface,
-                            const QString& member) {
+void SessionBus::emitSignal(const QString& path, const QString& interface, const QString& member) {
     QProcess send;
     send.start(QStringLiteral("dbus-send"),
                {QStringLiteral("--bus=") + address_, QStringLiteral("--type=signal"), path,

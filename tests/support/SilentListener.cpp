@@ -1,4 +1,4 @@
-#include "SilentListener.h"
+#include "tests/support/SilentListener.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

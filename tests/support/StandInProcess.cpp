@@ -1,4 +1,4 @@
-#include "StandInProcess.h"
+#include "tests/support/StandInProcess.h"
 
 #include <QFile>
 #include <QJsonArray>

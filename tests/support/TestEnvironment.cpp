@@ -1,6 +1,6 @@
-#include "TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
-#include "ApplicationFolders.h"
+#include "common/ApplicationFolders.h"
 
 #include <QDir>
 #include <QFile>

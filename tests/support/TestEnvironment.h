@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EnvironmentScope.h"
+#include "tests/support/EnvironmentScope.h"
 
 #include <QMap>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreCreation.h"
+#include "validation/store/StoreCreation.h"
 
 #include <QString>
 

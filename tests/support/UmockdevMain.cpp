@@ -1,4 +1,4 @@
-#include "UmockdevPreload.h"
+#include "tests/support/UmockdevPreload.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

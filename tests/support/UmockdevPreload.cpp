@@ -1,4 +1,4 @@
-#include "UmockdevPreload.h"
+#include "tests/support/UmockdevPreload.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "UpdateReadyObserver.h"
+#include "tests/support/UpdateReadyObserver.h"
 
-#include "UpdateReadySignal.h"
+#include "common/UpdateReadySignal.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

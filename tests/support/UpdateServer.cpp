@@ -1,4 +1,4 @@
-#include "UpdateServer.h"
+#include "tests/support/UpdateServer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandInProcess.h"
+#include "tests/support/StandInProcess.h"
 
 #include <QByteArray>
 #include <QList>

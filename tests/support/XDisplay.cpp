@@ -1,4 +1,4 @@
-#include "XDisplay.h"
+#include "tests/support/XDisplay.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

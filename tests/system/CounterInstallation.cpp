@@ -1,7 +1,7 @@
-#include "CounterInstallation.h"
+#include "tests/system/CounterInstallation.h"
 
-#include "TestStore.h"
-#include "UpdateReadySignal.h"
+#include "common/UpdateReadySignal.h"
+#include "tests/support/TestStore.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OperatorService.h"
-#include "SessionBus.h"
-#include "TestEnvironment.h"
+#include "tests/support/OperatorService.h"
+#include "tests/support/SessionBus.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <memory>
 

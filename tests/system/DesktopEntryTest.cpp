@@ -1,9 +1,9 @@
 // The validator started by its desktop entries in a Wayland session (with_wayland_compositor.sh
 // --xwayland: headless Weston with its X server): it runs as an X client, where it can bring its
 // window to the front and keep the caption-bar button over the window's frame.
-#include "CounterInstallation.h"
-#include "DrivenValidator.h"
-#include "XDisplay.h"
+#include "tests/support/XDisplay.h"
+#include "tests/system/CounterInstallation.h"
+#include "tests/system/DrivenValidator.h"
 
 #include <QFile>
 #include <QStringList>

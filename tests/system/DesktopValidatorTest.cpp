@@ -2,11 +2,11 @@
 // with_window_manager.sh) and a real notification area, driven as the counter's staff do: the
 // window manager's close, clicks on the notification area's icon, a second start, a scan from a
 // serial scanner made with umockdev.
-#include "CounterInstallation.h"
-#include "DrivenValidator.h"
-#include "FakeDevices.h"
-#include "NotificationArea.h"
-#include "XDisplay.h"
+#include "tests/support/FakeDevices.h"
+#include "tests/support/NotificationArea.h"
+#include "tests/support/XDisplay.h"
+#include "tests/system/CounterInstallation.h"
+#include "tests/system/DrivenValidator.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "DrivenValidator.h"
+#include "tests/system/DrivenValidator.h"
 
-#include "SessionBus.h"
+#include "tests/support/SessionBus.h"
 
 #include <QElapsedTimer>
 

@@ -3,13 +3,13 @@
 // as its argument it ends after that many barcodes. For trying scanners by hand and under
 // umockdev-run.
 
-#include "BarcodeEvents.h"
-#include "ExceptionLog.h"
-#include "ForegroundWindow.h"
-#include "Log.h"
-#include "ScannerHost.h"
-#include "ScannerSelection.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/BarcodeEvents.h"
+#include "capture/ScannerHost.h"
+#include "capture/ScannerSelection.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "capture/window/ForegroundWindow.h"
+#include "common/ExceptionLog.h"
+#include "common/Log.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,12 +28,12 @@ public:
     }
 };
 
-class ProbeWindow final : public QLabel, public IScannerHost {
+class ProbeWindow final : public QLabel, public ScannerHost {
 public:
     ProbeWindow() { setText(QStringLiteral("En attente d'un ticket")); }
-    bool IsIconic() const override { return isMinimized(); }
-    void HideTrayIcon() override {}
-    bool ForceForegroundWindow() override { return ::ForceForegroundWindow(this); }
+    bool isIconic() const override { return isMinimized(); }
+    void hideTrayIcon() override {}
+    bool forceForegroundWindow() override { return ::ForceForegroundWindow(this); }
 };
 
 // The application-wide event filter's part in a scan.
@@ -61,9 +61,9 @@ public:
         const bool routed = type == WM_INPUT || type == QEvent::KeyPress ||
                             type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
         if (routed && interceptor != nullptr && interceptor->AppMsgHandler(event)) {
-            if (type == WM_INPUT && !IsInFront(&window_)) {
+            if (type == WM_INPUT && !isInFront(&window_)) {
                 window_.show();
-                window_.ForceForegroundWindow();
+                window_.forceForegroundWindow();
             }
             return true;
         }
@@ -85,16 +85,16 @@ int main(int argc, char** argv) {
     ScanFilter filter(window, barcodesToEnd);
     application.installEventFilter(&filter);
 
-    TScannerSelection selection(&window, window, log);
+    ScannerSelection selection(&window, window, log);
     try {
-        selection.Run();
+        selection.run();
     } catch (const std::exception& error) {
         log.Debug(ExceptionLog::classMessageStack(error), ExceptionLog::kTag);
-        selection.ReleaseComPort();
+        selection.releaseComPort();
     }
     filter.interceptor = selection.Interceptor();
     window.show();
     const int result = application.exec();
-    selection.ReleaseComPort();
+    selection.releaseComPort();
     return result;
 }

@@ -1,9 +1,9 @@
 // The validator as installed, with scanners that exist only for the test (umockdev): the
 // program finds them, reads them and validates what they send through its own code, as at the
 // counter.
-#include "CounterInstallation.h"
-#include "DrivenValidator.h"
-#include "FakeDevices.h"
+#include "tests/support/FakeDevices.h"
+#include "tests/system/CounterInstallation.h"
+#include "tests/system/DrivenValidator.h"
 
 #include <QDir>
 #include <QElapsedTimer>

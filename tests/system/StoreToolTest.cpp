@@ -1,9 +1,9 @@
 // tampileur-store as installers run it: the real executable, its settings from the session's
 // settings file, the service password on its standard input.
 
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "uDBMain.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "validation/store/uDBMain.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "ApplicationFolders.h"
-#include "OperatorService.h"
-#include "TestEnvironment.h"
-#include "TestStore.h"
-#include "UpdateReadyObserver.h"
-#include "UpdateServer.h"
-#include "uDBMain.h"
+#include "common/ApplicationFolders.h"
+#include "tests/support/OperatorService.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestStore.h"
+#include "tests/support/UpdateReadyObserver.h"
+#include "tests/support/UpdateServer.h"
+#include "validation/store/uDBMain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,7 +10,7 @@
 // with the outcome text on screen each time a validation ends (its progress dialog closes, after
 // its outcome was shown), "validating" each time one starts (its progress dialog shows),
 // "box <text>" for each message box closed, "options ..." on demand.
-#include "BarcodeEvents.h"
+#include "capture/BarcodeEvents.h"
 
 #include <QAbstractButton>
 #include <QAction>

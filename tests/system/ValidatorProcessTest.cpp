@@ -1,7 +1,7 @@
-#include "CounterInstallation.h"
-#include "DrivenValidator.h"
-#include "TestStore.h"
-#include "uDBMain.h"
+#include "tests/support/TestStore.h"
+#include "tests/system/CounterInstallation.h"
+#include "tests/system/DrivenValidator.h"
+#include "validation/store/uDBMain.h"
 
 #include <QElapsedTimer>
 #include <QFile>

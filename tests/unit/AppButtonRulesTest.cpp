@@ -1,4 +1,4 @@
-#include "AppButtonRules.h"
+#include "app/AppButtonRules.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ TEST(AppButtonWidth, IsTheTextWidthPlus24ButAtLeast75) {
         int width;
     } cases[] = {{0, 75}, {40, 75}, {51, 75}, {52, 76}, {100, 124}};
     for (const auto& c : cases)
-        EXPECT_EQ(AppButtonWidth(c.textWidth), c.width) << "text width " << c.textWidth;
+        EXPECT_EQ(appButtonWidth(c.textWidth), c.width) << "text width " << c.textWidth;
 }
 
 TEST(NineTenthsRounded, RoundsToTheNearestAndHalvesToEven) {
@@ -36,13 +36,13 @@ TEST(NineTenthsRounded, RoundsToTheNearestAndHalvesToEven) {
     } cases[] = {{0, 0},   {5, 4},   {15, 14}, {25, 22}, {35, 32},
                  {24, 22}, {26, 23}, {29, 26}, {-5, -4}, {-15, -14}};
     for (const auto& c : cases)
-        EXPECT_EQ(NineTenthsRounded(c.value), c.rounded) << "0.9 x " << c.value;
+        EXPECT_EQ(nineTenthsRounded(c.value), c.rounded) << "0.9 x " << c.value;
 }
 
 struct RectCase {
     const char* name;
     TAppButtonStyle detected;
-    TFrameMetrics metrics;
+    FrameMetrics metrics;
     int textWidth;
     bool maximised;
     int screenTopOffset;
@@ -53,7 +53,7 @@ class AppButtonRectTest : public testing::TestWithParam<RectCase> {};
 
 TEST_P(AppButtonRectTest, FollowsTheFrame) {
     const RectCase& c = GetParam();
-    EXPECT_EQ(AppButtonRect(c.detected, c.metrics, c.textWidth, c.maximised, c.screenTopOffset),
+    EXPECT_EQ(appButtonRect(c.detected, c.metrics, c.textWidth, c.maximised, c.screenTopOffset),
               c.expected);
 }
 
@@ -86,13 +86,13 @@ struct AnchorCase {
     const char* name;
     TRect outer;
     TRect client;
-    TButtonAnchor expected;
+    ButtonAnchor expected;
 };
 
 class AnchorTest : public testing::TestWithParam<AnchorCase> {};
 
 TEST_P(AnchorTest, ReadsTheFrame) {
-    EXPECT_EQ(AnchorOf(GetParam().outer, GetParam().client, 19), GetParam().expected);
+    EXPECT_EQ(anchorOf(GetParam().outer, GetParam().client, 19), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,15 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<AnchorCase>& info) { return std::string(info.param.name); });
 
 TEST(TRGBP, LaysRedInTheLowByte) {
-    EXPECT_EQ(TRGBP::FromColor(2589924), (TRGBP{228, 132, 39, 0}));
-    EXPECT_EQ(TRGBP::FromColor(7621411), (TRGBP{35, 75, 116, 0}));
-    EXPECT_EQ(TRGBP::FromColor(1918441), (TRGBP{233, 69, 29, 0}));
-    EXPECT_EQ(TRGBP::FromColor(0x02112233), (TRGBP{0x33, 0x22, 0x11, 2}));
+    EXPECT_EQ(TRGBP::fromColor(2589924), (TRGBP{228, 132, 39, 0}));
+    EXPECT_EQ(TRGBP::fromColor(7621411), (TRGBP{35, 75, 116, 0}));
+    EXPECT_EQ(TRGBP::fromColor(1918441), (TRGBP{233, 69, 29, 0}));
+    EXPECT_EQ(TRGBP::fromColor(0x02112233), (TRGBP{0x33, 0x22, 0x11, 2}));
     EXPECT_EQ((TRGBP{0x33, 0x22, 0x11, 2}.Color()), 0x02112233u);
 }
 
 TEST(MakeShades, AddsTwicePerStepAndClamps) {
-    const TRGBPArray shades = MakeShades({228, 132, 39, 7});
+    const TRGBPArray shades = makeShades({228, 132, 39, 7});
     const struct {
         int index;
         TRGBP expected;
@@ -135,7 +135,7 @@ TEST(MakeShades, AddsTwicePerStepAndClamps) {
 }
 
 TEST(MakeShades, SaturatesRed228FromEntry14Up) {
-    const TRGBPArray shades = MakeShades(TRGBP::FromColor(2589924));
+    const TRGBPArray shades = makeShades(TRGBP::fromColor(2589924));
     EXPECT_EQ(shades[13].R, 254);
     for (int i = 14; i <= 25; ++i)
         EXPECT_EQ(shades[i].R, 255) << "entry " << i;
@@ -155,7 +155,7 @@ void PrintTo(const GradientCase& c, std::ostream* out) {
 class GradientEntryTest : public testing::TestWithParam<GradientCase> {};
 
 TEST_P(GradientEntryTest, PicksTheRowsShade) {
-    EXPECT_EQ(GradientEntry(GetParam().y, GetParam().h, GetParam().state), GetParam().entry);
+    EXPECT_EQ(gradientEntry(GetParam().y, GetParam().h, GetParam().state), GetParam().entry);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,9 +178,9 @@ TEST(GradientEntry, StaysInsideThePaletteForEveryHeight) {
     for (int h = 1; h <= 60; ++h) {
         for (int y = 0; y < h; ++y) {
             for (TAppButtonState state : {absNormal, absHot, absDown}) {
-                const int entry = GradientEntry(y, h, state);
-                ASSERT_GE(entry, TRGBPArray::Low) << "h " << h << " y " << y;
-                ASSERT_LE(entry, TRGBPArray::High) << "h " << h << " y " << y;
+                const int entry = gradientEntry(y, h, state);
+                ASSERT_GE(entry, TRGBPArray::kLow) << "h " << h << " y " << y;
+                ASSERT_LE(entry, TRGBPArray::kHigh) << "h " << h << " y " << y;
             }
         }
     }
@@ -197,13 +197,13 @@ TEST(VistaRegionPoints, RoundTheBottomCorners) {
                                            {3, 19},
                                            {1, 18},
                                            {0, 16}}};
-    EXPECT_EQ(VistaRegionPoints(75, 20), expected);
+    EXPECT_EQ(vistaRegionPoints(75, 20), expected);
 }
 
 TEST(VistaCornerStrokes, RunAlongTheRoundedCorners) {
-    const std::array<TLine, 4> expected{
+    const std::array<Line, 4> expected{
         {{{1, 16}, {1, 19}}, {{2, 18}, {4, 18}}, {{71, 18}, {74, 18}}, {{73, 17}, {73, 15}}}};
-    EXPECT_EQ(VistaCornerStrokes(75, 20), expected);
+    EXPECT_EQ(vistaCornerStrokes(75, 20), expected);
 }
 
 TEST(CaptionOrigin, CentresAndShiftsWhenDown) {
@@ -220,24 +220,24 @@ TEST(CaptionOrigin, CentresAndShiftsWhenDown) {
         {75, 11, 40, 16, absNormal, {17, -2}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CaptionOrigin(c.w, c.h, c.textWidth, c.textHeight, c.state), c.origin)
+        EXPECT_EQ(captionOrigin(c.w, c.h, c.textWidth, c.textHeight, c.state), c.origin)
             << c.w << " x " << c.h << " state " << c.state;
 }
 
 TEST(EffectiveStyle, IsTheDetectedOneOnlyForAuto) {
-    EXPECT_EQ(EffectiveStyle(absAuto, absVista), absVista);
-    EXPECT_EQ(EffectiveStyle(absAuto, absClassic), absClassic);
-    EXPECT_EQ(EffectiveStyle(absXP, absVista), absXP);
-    EXPECT_EQ(EffectiveStyle(absClassic, absVista), absClassic);
+    EXPECT_EQ(effectiveStyle(absAuto, absVista), absVista);
+    EXPECT_EQ(effectiveStyle(absAuto, absClassic), absClassic);
+    EXPECT_EQ(effectiveStyle(absXP, absVista), absXP);
+    EXPECT_EQ(effectiveStyle(absClassic, absVista), absClassic);
 }
 
 TEST(SystemColor, IsANegativeValueWithItsIndexInTheLowByte) {
-    EXPECT_TRUE(IsSystemColor(static_cast<std::int32_t>(0xFF000010)));
-    EXPECT_EQ(SystemColorIndex(static_cast<std::int32_t>(0xFF000010)), 16);
-    EXPECT_TRUE(IsSystemColor(static_cast<std::int32_t>(0x80000003)));
-    EXPECT_EQ(SystemColorIndex(static_cast<std::int32_t>(0x80000003)), 3);
-    EXPECT_FALSE(IsSystemColor(2589924));
-    EXPECT_FALSE(IsSystemColor(0));
+    EXPECT_TRUE(isSystemColor(static_cast<std::int32_t>(0xFF000010)));
+    EXPECT_EQ(systemColorIndex(static_cast<std::int32_t>(0xFF000010)), 16);
+    EXPECT_TRUE(isSystemColor(static_cast<std::int32_t>(0x80000003)));
+    EXPECT_EQ(systemColorIndex(static_cast<std::int32_t>(0x80000003)), 3);
+    EXPECT_FALSE(isSystemColor(2589924));
+    EXPECT_FALSE(isSystemColor(0));
 }
 
 } // namespace

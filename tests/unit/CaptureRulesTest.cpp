@@ -1,8 +1,8 @@
-#include "BarcodeAssembly.h"
-#include "RawInputNames.h"
-#include "ScannerCatalogue.h"
-#include "SerialBarcode.h"
-#include "SerialScanFramer.h"
+#include "capture/BarcodeAssembly.h"
+#include "capture/RawInputNames.h"
+#include "capture/ScannerCatalogue.h"
+#include "capture/SerialBarcode.h"
+#include "capture/SerialScanFramer.h"
 
 #include <QFile>
 #include <QMultiMap>

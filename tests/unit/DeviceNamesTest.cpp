@@ -1,6 +1,7 @@
-#include "KeyboardLayout.h"
-#include "KeymapConfiguration.h"
-#include "UsbDeviceNames.h"
+#include "platform/devices/KeyEvent.h"
+#include "platform/linux/devices/KeyboardLayout.h"
+#include "platform/linux/devices/KeymapConfiguration.h"
+#include "platform/linux/devices/UsbDeviceNames.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
@@ -75,7 +76,7 @@ protected:
         names.layout = QStringLiteral("us");
         return KeyboardLayout::fromNames(names);
     }
-    KeyTranslator keys{us()};
+    XkbKeyTranslator keys{us()};
 
     void press(quint16 code) { keys.update(code, false); }
     void release(quint16 code) { keys.update(code, true); }

@@ -1,7 +1,7 @@
-#include "CaptureTestSupport.h"
-#include "RawInputNames.h"
-#include "ScannerCatalogue.h"
-#include "ftRawInputInterceptor.h"
+#include "capture/RawInputNames.h"
+#include "capture/ScannerCatalogue.h"
+#include "capture/ftRawInputInterceptor.h"
+#include "tests/support/CaptureTestSupport.h"
 
 #include <QKeyEvent>
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ protected:
     // The scanner's key event as its node gives it; delivered through the application.
     void scannerKey(quint16 code, qint32 value) {
         ASSERT_EQ(backend->readers.count(kScannerNode), 1u) << "the scanner is not read";
-        backend->readers.at(kScannerNode).key(EvdevKeyEvent{code, value});
+        backend->readers.at(kScannerNode).key(KeyEvent{code, value});
         ApplicationSide::deliverPosted();
     }
     void tap(quint16 code) {
@@ -111,7 +111,7 @@ TEST_F(InterceptorTest, PostsTheBarcodeAtTheEnterKeyUp) {
     EXPECT_FALSE(interceptor->SkipLegacy());
     scannerKey(KEY_ENTER, 0);
     EXPECT_EQ(application.barcodes, QStringList{QStringLiteral("123")});
-    EXPECT_EQ(interceptor->BarCode2(), QStringLiteral("123"));
+    EXPECT_EQ(interceptor->barCode2(), QStringLiteral("123"));
     EXPECT_EQ(application.handledRawInput, 8);
 }
 
@@ -119,7 +119,7 @@ TEST_F(InterceptorTest, KeypadEnterNeitherStoresNorEnds) {
     type("123");
     tap(KEY_KPENTER);
     EXPECT_TRUE(application.barcodes.isEmpty());
-    EXPECT_EQ(interceptor->BarCodeIndex(), 3);
+    EXPECT_EQ(interceptor->barCodeIndex(), 3);
 }
 
 TEST_F(InterceptorTest, LoneEnterPostsAnEmptyBarcode) {
@@ -139,15 +139,15 @@ TEST_F(InterceptorTest, ClearingBetweenScansDeliversEachWhole) {
     interceptor->ClearBarCode();
     type("99\n");
     EXPECT_EQ(application.barcodes, (QStringList{QStringLiteral("12345"), QStringLiteral("99")}));
-    EXPECT_EQ(interceptor->BarCode2(), QStringLiteral("99"));
+    EXPECT_EQ(interceptor->barCode2(), QStringLiteral("99"));
     interceptor->ClearBarCode();
-    EXPECT_EQ(interceptor->BarCode2(), QString());
+    EXPECT_EQ(interceptor->barCode2(), QString());
 }
 
 TEST_F(InterceptorTest, ClearingMidScanEmptiesWhatWasTyped) {
     type("12");
     interceptor->ClearBarCode();
-    EXPECT_EQ(interceptor->BarCodeIndex(), 2);
+    EXPECT_EQ(interceptor->barCodeIndex(), 2);
     type("3\n");
     EXPECT_EQ(application.barcodes, QStringList{QString()});
 }

@@ -1,4 +1,4 @@
-#include "RoutingTable.h"
+#include "platform/linux/RoutingTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,24 +1,24 @@
-#include "ScannerSelection.h"
+#include "capture/ScannerSelection.h"
 
-#include "CaptureTestSupport.h"
-#include "ComPortLookup.h"
-#include "ScannerCatalogue.h"
-#include "ScannerHost.h"
-#include "SerialScanner.h"
+#include "capture/ScannerCatalogue.h"
+#include "capture/ScannerHost.h"
+#include "capture/SerialScanner.h"
+#include "platform/devices/ComPortLookup.h"
+#include "tests/support/CaptureTestSupport.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
 
-class FakeHost final : public IScannerHost {
+class FakeHost final : public ScannerHost {
 public:
     bool minimised = false;
     QStringList calls;
 
-    bool IsIconic() const override { return minimised; }
-    void HideTrayIcon() override { calls.append(QStringLiteral("HideTrayIcon")); }
-    bool ForceForegroundWindow() override {
+    bool isIconic() const override { return minimised; }
+    void hideTrayIcon() override { calls.append(QStringLiteral("HideTrayIcon")); }
+    bool forceForegroundWindow() override {
         calls.append(QStringLiteral("ForceForegroundWindow"));
         return true;
     }
@@ -48,8 +48,8 @@ protected:
             QStringLiteral("/dev/input/event7"))};
     }
 
-    TScannerSelection::Devices devices(bool deviceLayer, QMap<QString, QString> ports = {}) {
-        TScannerSelection::Devices result;
+    ScannerSelection::Devices devices(bool deviceLayer, QMap<QString, QString> ports = {}) {
+        ScannerSelection::Devices result;
         result.openLookup = [=, this](ILogWriter&) -> std::unique_ptr<ComPortLookup> {
             if (!deviceLayer)
                 return nullptr;
@@ -76,8 +76,8 @@ protected:
 };
 
 TEST_F(ScannerSelectionTest, WithoutTheDeviceLayerTheKeyboardScannersAreCaptured) {
-    TScannerSelection selection(&mainWindow, host, log, devices(false));
-    selection.Run();
+    ScannerSelection selection(&mainWindow, host, log, devices(false));
+    selection.run();
     EXPECT_EQ(log.lines, QStringList{QStringLiteral("ERROR LoadSetupAPI = false [tampileur]")});
     EXPECT_FALSE(selection.IsDeviceIntercepted());
     ASSERT_NE(selection.Interceptor(), nullptr);
@@ -86,8 +86,8 @@ TEST_F(ScannerSelectionTest, WithoutTheDeviceLayerTheKeyboardScannersAreCaptured
 }
 
 TEST_F(ScannerSelectionTest, WithoutSerialScannerEveryEntryIsLoggedAndKeyboardsCaptured) {
-    TScannerSelection selection(&mainWindow, host, log, devices(true));
-    selection.Run();
+    ScannerSelection selection(&mainWindow, host, log, devices(true));
+    selection.run();
     EXPECT_EQ(asked, SerialScannerIds);
     EXPECT_EQ(log.lines, noPortLines(5));
     EXPECT_EQ(selection.CurrentCOMPort(), QString());
@@ -98,10 +98,10 @@ TEST_F(ScannerSelectionTest, WithoutSerialScannerEveryEntryIsLoggedAndKeyboardsC
 
 TEST_F(ScannerSelectionTest, TheFirstEntryWithAPortWinsEvenWhenThePortDoesNotOpen) {
     const QString missing = QStringLiteral("/dev/ttyTampileurMissing");
-    TScannerSelection selection(
+    ScannerSelection selection(
         &mainWindow, host, log,
         devices(true, {{SerialScannerIds.at(1), missing}, {SerialScannerIds.at(3), "/dev/other"}}));
-    selection.Run();
+    selection.run();
     EXPECT_EQ(asked, SerialScannerIds.mid(0, 2));
     ASSERT_GE(log.lines.size(), 3);
     EXPECT_EQ(log.lines.mid(0, 2),
@@ -121,17 +121,17 @@ TEST_F(ScannerSelectionTest, TheFirstEntryWithAPortWinsEvenWhenThePortDoesNotOpe
 
 TEST_F(ScannerSelectionTest, AFailingInterceptorReachesTheCaller) {
     keyboards->listFails = true;
-    TScannerSelection selection(&mainWindow, host, log, devices(true));
-    EXPECT_THROW(selection.Run(), ENotSupportedException);
+    ScannerSelection selection(&mainWindow, host, log, devices(true));
+    EXPECT_THROW(selection.run(), ENotSupportedException);
     EXPECT_EQ(selection.Interceptor(), nullptr);
 }
 
 TEST_F(ScannerSelectionTest, ReleasingTheComPortLeavesNone) {
-    TScannerSelection selection(&mainWindow, host, log, devices(true));
+    ScannerSelection selection(&mainWindow, host, log, devices(true));
     ASSERT_NE(selection.ComPort(), nullptr);
-    selection.ReleaseComPort();
+    selection.releaseComPort();
     EXPECT_EQ(selection.ComPort(), nullptr);
-    selection.ReleaseComPort();
+    selection.releaseComPort();
     EXPECT_EQ(selection.ComPort(), nullptr);
 }
 
@@ -140,7 +140,7 @@ protected:
     FakeHost host;
     RecordingLog log;
     ApplicationSide application;
-    TSerialScanner scanner{host, log};
+    SerialScanner scanner{host, log};
 };
 
 TEST_F(SerialScannerTest, ABarcodeBringsTheWindowBackAndIsPosted) {
@@ -150,7 +150,7 @@ TEST_F(SerialScannerTest, ABarcodeBringsTheWindowBackAndIsPosted) {
                                        QStringLiteral("ForceForegroundWindow")}));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(application.barcodes, QStringList{QStringLiteral("123")});
-    EXPECT_EQ(scanner.Barcode(), QStringLiteral("123"));
+    EXPECT_EQ(scanner.barcode(), QStringLiteral("123"));
 }
 
 TEST_F(SerialScannerTest, AnEmptyBarcodeIsPostedToo) {

@@ -1,6 +1,6 @@
-#include "ServiceRequest.h"
+#include "validation/service/ServiceRequest.h"
 
-#include "FormUrlEncoding.h"
+#include "validation/service/FormUrlEncoding.h"
 
 #include <gtest/gtest.h>
 

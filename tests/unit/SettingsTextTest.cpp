@@ -1,4 +1,4 @@
-#include "SettingsText.h"
+#include "common/SettingsText.h"
 
 #include <QMap>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "ScalarValue.h"
-#include "StoreErrors.h"
-#include "StoreStatements.h"
+#include "validation/store/ScalarValue.h"
+#include "validation/store/StoreErrors.h"
+#include "validation/store/StoreStatements.h"
 
 #include <gtest/gtest.h>
 #include <limits>

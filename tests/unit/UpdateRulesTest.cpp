@@ -1,4 +1,4 @@
-#include "UpdateRules.h"
+#include "updater/engine/UpdateRules.h"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 const TTagInfo kTags;
 
-TInfoPageFields parse(const QString& page) {
+InfoPageFields parse(const QString& page) {
     return ParseInfoPage(pageLines(page.toLatin1()), kTags);
 }
 
 TEST(InfoPage, GivesEveryFieldOfThePublishedFormat) {
-    const TInfoPageFields fields =
+    const InfoPageFields fields =
         parse(QStringLiteral("<html><head>\r\n"
                              "<META NAME=\"mxProduct\" CONTENT=\"Tampileur\">\r\n"
                              "<META NAME=\"mxVersion\" CONTENT=\"1.0.9\">\n"

@@ -1,7 +1,7 @@
-#include "ServiceAnswer.h"
-#include "TicketFormat.h"
-#include "ValidationAnswer.h"
-#include "ValidationDisplay.h"
+#include "validation/service/ServiceAnswer.h"
+#include "validation/workflow/TicketFormat.h"
+#include "validation/workflow/ValidationAnswer.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct AnswerCase {
     const char* name;
     QString answer;
-    std::optional<TValidationDisplay> display;
+    std::optional<ValidationDisplay> display;
     int quota;
 };
 
@@ -78,7 +78,7 @@ void PrintTo(const AnswerCase& answerCase, std::ostream* out) {
 class ValidationAnswerReading : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(ValidationAnswerReading, ChoosesTheOutcomeFromTheStatus) {
-    const TValidationAnswer answer = TValidationAnswer::read(GetParam().answer);
+    const ValidationAnswer answer = ValidationAnswer::read(GetParam().answer);
     EXPECT_EQ(answer.display, GetParam().display);
     EXPECT_EQ(answer.quota, GetParam().quota);
 }
@@ -86,50 +86,50 @@ TEST_P(ValidationAnswerReading, ChoosesTheOutcomeFromTheStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValidationAnswerReading,
     testing::Values(
-        AnswerCase{"Ok", R"({"status":"ok","quota":12})", TValidationDisplay::Validated, 12},
-        AnswerCase{"OkWithoutQuota", R"({"status":"ok"})", TValidationDisplay::Validated, 0},
+        AnswerCase{"Ok", R"({"status":"ok","quota":12})", ValidationDisplay::Validated, 12},
+        AnswerCase{"OkWithoutQuota", R"({"status":"ok"})", ValidationDisplay::Validated, 0},
         AnswerCase{"OkWithNullQuota", R"({"quota":null,"status":"ok"})",
-                   TValidationDisplay::Validated, 0},
+                   ValidationDisplay::Validated, 0},
         AnswerCase{"Error", R"({"status":"error","quota":"n/a"})",
-                   TValidationDisplay::AlreadyValidated, 0},
+                   ValidationDisplay::AlreadyValidated, 0},
         AnswerCase{"OkInCapitals", R"({"status":"OK","quota":3})", std::nullopt, 0},
         AnswerCase{"OtherStatus", R"({"status":"pending"})", std::nullopt, 0},
         AnswerCase{"NoStatus", R"({"quota":3})", std::nullopt, 0},
         AnswerCase{"StatusNotText", R"({"status":true})", std::nullopt, 0}));
 
 TEST(ValidationAnswerReading, RefusesAnAnswerThatIsNotAnObject) {
-    EXPECT_THROW(TValidationAnswer::read(QStringLiteral("[1,2]")), InvalidAnswerError);
-    EXPECT_THROW(TValidationAnswer::read(QStringLiteral("\"ok\"")), InvalidAnswerError);
+    EXPECT_THROW(ValidationAnswer::read(QStringLiteral("[1,2]")), InvalidAnswerError);
+    EXPECT_THROW(ValidationAnswer::read(QStringLiteral("\"ok\"")), InvalidAnswerError);
 }
 
 TEST(ValidationAnswerReading, RefusesAValidatedTicketsQuotaThatIsNotAnInteger) {
-    EXPECT_THROW(TValidationAnswer::read(QStringLiteral(R"({"status":"ok","quota":"12"})")),
+    EXPECT_THROW(ValidationAnswer::read(QStringLiteral(R"({"status":"ok","quota":"12"})")),
                  InvalidQuotaError);
 }
 
 TEST(ValidationDisplays, ShowTheirTextsInTheirColours) {
-    const auto expectLook = [](const TOutcomeLook& look, const char* text, TColor begin, TColor end,
+    const auto expectLook = [](const OutcomeLook& look, const char* text, TColor begin, TColor end,
                                TColor textColour) {
         EXPECT_EQ(look.text, QString::fromUtf8(text));
         EXPECT_EQ(look.colorBegin, begin);
         EXPECT_EQ(look.colorEnd, end);
         EXPECT_EQ(look.textColor, textColour);
     };
-    expectLook(WaitingLook(), "En attente d'un ticket", 16777215, 15921906, 4276545);
-    expectLook(LookOf(TValidationDisplay::Validated), "Le ticket a été validé avec succés", 55552,
+    expectLook(waitingLook(), "En attente d'un ticket", 16777215, 15921906, 4276545);
+    expectLook(lookOf(ValidationDisplay::Validated), "Le ticket a été validé avec succés", 55552,
                32768, 16777215);
-    expectLook(LookOf(TValidationDisplay::AlreadyValidated), "Ce ticket a déja été validé", 55552,
+    expectLook(lookOf(ValidationDisplay::AlreadyValidated), "Ce ticket a déja été validé", 55552,
                32768, 16777215);
-    expectLook(LookOf(TValidationDisplay::NotRecognised), "Ce ticket n'est pas reconnu", 1918441,
+    expectLook(lookOf(ValidationDisplay::NotRecognised), "Ce ticket n'est pas reconnu", 1918441,
                1918441, 16777215);
-    expectLook(LookOf(TValidationDisplay::CheckConnection),
+    expectLook(lookOf(ValidationDisplay::CheckConnection),
                "Veuillez vérifier votre connexion Internet", 1918441, 1918441, 16777215);
 }
 
 TEST(ValidationDisplays, ShowAQuotaOfZeroAsUsedUp) {
-    EXPECT_EQ(QuotaLabelText(12), "12");
-    EXPECT_EQ(QuotaLabelText(-3), "-3");
-    EXPECT_EQ(QuotaLabelText(0), "Le quota est épuisé.");
+    EXPECT_EQ(quotaLabelText(12), "12");
+    EXPECT_EQ(quotaLabelText(-3), "-3");
+    EXPECT_EQ(quotaLabelText(0), "Le quota est épuisé.");
 }
 
 } // namespace

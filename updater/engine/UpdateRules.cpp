@@ -1,4 +1,4 @@
-#include "UpdateRules.h"
+#include "updater/engine/UpdateRules.h"
 
 #include <QRegularExpression>
 
@@ -50,7 +50,7 @@ QString quotedText(const QString& line, qsizetype start) {
 void TProductInfo::setURL(const QString& value) {
     const bool hasScheme =
         value.left(7).compare(QLatin1String("http://"), Qt::CaseInsensitive) == 0;
-    FURL = hasScheme ? value : QStringLiteral("http://") + value;
+    url_ = hasScheme ? value : QStringLiteral("http://") + value;
 }
 
 bool IsNewerVersion(const QString& installed, const QString& page, TVersionFormat format) {
@@ -84,8 +84,8 @@ QStringList pageLines(const QByteArray& bytes) {
     return lines;
 }
 
-TInfoPageFields ParseInfoPage(const QStringList& lines, const TTagInfo& tags) {
-    TInfoPageFields fields;
+InfoPageFields ParseInfoPage(const QStringList& lines, const TTagInfo& tags) {
+    InfoPageFields fields;
     const std::pair<const QString*, QString*> targets[] = {
         {&tags.Author, &fields.Author},
         {&tags.Email, &fields.EMail},
@@ -136,7 +136,7 @@ bool isPlainFileName(const QString& name) {
            !installationNames.contains(name, Qt::CaseInsensitive);
 }
 
-QString updateTrustedComment(const TInfoPageFields& fields) {
+QString updateTrustedComment(const InfoPageFields& fields) {
     return QStringLiteral("product=%1 version=%2 file=%3")
         .arg(fields.ProductName, fields.ProductVersion, fields.ClientFileName);
 }

@@ -6,6 +6,9 @@
 
 // The rules of the update check that need no network: how versions compare, how the update
 // server's information page is read, how its addresses are split.
+// The names the engine's design gives (TProductInfo, TTagInfo, IsNewerVersion, ParseInfoPage,
+// SplitURL and the page's fields) keep their spelling; the helpers added here are in the house
+// style.
 
 // How the installed version and the page's version are compared.
 enum class TVersionFormat { vfStandard, vfString, vfNumber };
@@ -16,7 +19,7 @@ public:
     // The information page's address. An assigned value whose first seven characters are not
     // "http://" (in any letter case) is stored with "http://" in front, so the default is
     // "http://" alone.
-    QString URL() const { return FURL; }
+    QString URL() const { return url_; }
     void setURL(const QString& value);
 
     // The installed version.
@@ -24,7 +27,7 @@ public:
     TVersionFormat VersionFormat = TVersionFormat::vfStandard;
 
 private:
-    QString FURL = QStringLiteral("http://");
+    QString url_ = QStringLiteral("http://");
 };
 
 // The names of the META fields looked for on the information page; the defaults are the names
@@ -41,7 +44,7 @@ struct TTagInfo {
 };
 
 // The values an information page gives, empty for a field it does not give.
-struct TInfoPageFields {
+struct InfoPageFields {
     QString ProductName;
     QString ProductVersion;
     QString UpdateURL;
@@ -69,7 +72,7 @@ QStringList pageLines(const QByteArray& bytes);
 // one space): the field name starts 11 characters further (after `META NAME="`) and its value
 // starts 9 characters after "CONTENT=" (found in any letter case), each running up to the next
 // double quote within 255 characters, else empty. A later line for a field wins.
-TInfoPageFields ParseInfoPage(const QStringList& lines, const TTagInfo& tags);
+InfoPageFields ParseInfoPage(const QStringList& lines, const TTagInfo& tags);
 
 // Host and path of an address. When the lower-cased address contains "http://", its first
 // seven characters are dropped; the host is what comes before the first "/" (empty without
@@ -93,4 +96,4 @@ bool isPlainFileName(const QString& name);
 
 // The trusted comment an update file's signature must carry for the page that led to it:
 // "product=<mxProduct> version=<mxVersion> file=<mxClientSideName>".
-QString updateTrustedComment(const TInfoPageFields& fields);
+QString updateTrustedComment(const InfoPageFields& fields);

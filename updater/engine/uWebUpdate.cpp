@@ -1,8 +1,8 @@
-#include "uWebUpdate.h"
+#include "updater/engine/uWebUpdate.h"
 
-#include "MinisignSignature.h"
-#include "SignatureCheck.h"
-#include "SignatureError.h"
+#include "updater/signature/MinisignSignature.h"
+#include "updater/signature/SignatureCheck.h"
+#include "updater/signature/SignatureError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -158,8 +158,8 @@ public:
         if (engine_.OnDownload)
             engine_.OnDownload(clampedToInt(engine_.FFileSize),
                                clampedToInt(engine_.FDownloadedSize));
-        if (engine_.ProcessMessages)
-            engine_.ProcessMessages();
+        if (engine_.processMessages)
+            engine_.processMessages();
         return !engine_.FAborting;
     }
 
@@ -302,12 +302,12 @@ bool TWebUpdate::CheckForAnUpdate() {
     if (FActive)
         return false;
     const ActiveScope active(FActive);
-    FFileDownloaded = false;
-    FFields.RedirectionURL.clear();
+    fileDownloaded_ = false;
+    fields_.RedirectionURL.clear();
     fire(OnBeforeGetInfo);
     bool succeeded = ReadInfoPage();
     fire(OnAfterGetInfo);
-    if (FFields.ProductName.isEmpty() || FFields.ProductVersion.isEmpty()) {
+    if (fields_.ProductName.isEmpty() || fields_.ProductVersion.isEmpty()) {
         fire(OnDownloadError);
         succeeded = false;
     }
@@ -316,7 +316,7 @@ bool TWebUpdate::CheckForAnUpdate() {
 
     bool CanUpdate = true;
     if (OnUpdateAvailable)
-        OnUpdateAvailable(ProductInfo.Version, FFields.ProductVersion, CanUpdate);
+        OnUpdateAvailable(ProductInfo.Version, fields_.ProductVersion, CanUpdate);
     if (!CanUpdate)
         return false;
 
@@ -324,8 +324,8 @@ bool TWebUpdate::CheckForAnUpdate() {
     bool CheckForUpdate = true;
     if (OnBeforeShowInfo)
         OnBeforeShowInfo(ShowInfo, CheckForUpdate);
-    if (ShowInfo && InfoWindow != nullptr) {
-        const bool accepted = InfoWindow->Execute(FInfo, CheckForUpdate);
+    if (ShowInfo && infoWindow != nullptr) {
+        const bool accepted = infoWindow->execute(FInfo, CheckForUpdate);
         if (OnAfterShowInfo)
             OnAfterShowInfo(CheckForUpdate);
         if (!accepted)
@@ -336,25 +336,25 @@ bool TWebUpdate::CheckForAnUpdate() {
 
 void TWebUpdate::Abort() {
     FAborting = true;
-    if (FCancellation)
-        FCancellation->cancel();
+    if (cancellation_)
+        cancellation_->cancel();
 }
 
 bool TWebUpdate::ReadInfoPage() {
     for (int page = 1;; ++page) {
-        const QString redirection = FFields.RedirectionURL;
-        FFields = TInfoPageFields{};
-        FFields.RedirectionURL = redirection;
+        const QString redirection = fields_.RedirectionURL;
+        fields_ = InfoPageFields{};
+        fields_.RedirectionURL = redirection;
         const QString address = redirection.isEmpty() ? ProductInfo.URL() : redirection;
         MemoryReceiver receiver(*this, MemoryReceiver::Answer::Page, kMaxPageBytes);
         if (!HttpTransfer(address, receiver))
             return false;
         FInfo = pageLines(receiver.bytes());
-        FFields = ParseInfoPage(FInfo, TagInfo);
-        if (FFields.RedirectionURL.isEmpty())
+        fields_ = ParseInfoPage(FInfo, TagInfo);
+        if (fields_.RedirectionURL.isEmpty())
             return true;
         // A page that sends the reader back to itself, or a chain without end.
-        if (FFields.RedirectionURL == address || page == kMaxInfoPages) {
+        if (fields_.RedirectionURL == address || page == kMaxInfoPages) {
             fire(OnDownloadError);
             return false;
         }
@@ -363,7 +363,7 @@ bool TWebUpdate::ReadInfoPage() {
 
 bool TWebUpdate::HttpTransfer(const QString& address, Receiver& receiver) {
     FAborting = false;
-    FCancellation = std::make_shared<TransferCancellation>();
+    cancellation_ = std::make_shared<TransferCancellation>();
     SplitAddress split = SplitURL(address);
     if (split.host.isEmpty())
         split.host = SplitURL(ProductInfo.URL()).host;
@@ -383,7 +383,7 @@ bool TWebUpdate::HttpTransfer(const QString& address, Receiver& receiver) {
         if (authorised)
             headers.insert(
                 1, "Authorization: Basic " +
-                       (UpdateCredential.userName + QLatin1Char(':') + UpdateCredential.password)
+                       (updateCredential.userName + QLatin1Char(':') + updateCredential.password)
                            .toUtf8()
                            .toBase64());
         const std::optional<BasicCredentials> connectionCredentials =
@@ -391,22 +391,22 @@ bool TWebUpdate::HttpTransfer(const QString& address, Receiver& receiver) {
                 ? std::nullopt
                 : std::optional<BasicCredentials>({UserName, Password});
         try {
-            completed = CurlTransfer(updatePolicy(UpdateCAFile, ConnectTimeout, ReadTimeout))
+            completed = CurlTransfer(updatePolicy(updateCaFile, connectTimeout, readTimeout))
                             .stream(CurlTransfer::Method::Get, url, headers, connectionCredentials,
-                                    receiver, FCancellation.get());
+                                    receiver, cancellation_.get());
         } catch (const std::exception&) {
             completed = false;
         }
     }
     const bool succeeded = receiver.finish(completed) && !FAborting;
-    FCancellation.reset();
+    cancellation_.reset();
     if (!succeeded && !FAborting)
         fire(OnDownloadError);
     return succeeded;
 }
 
 bool TWebUpdate::receivesCredential(const QString& host) const {
-    return std::any_of(CredentialAddresses.cbegin(), CredentialAddresses.cend(),
+    return std::any_of(credentialAddresses.cbegin(), credentialAddresses.cend(),
                        [&host](const QString& address) {
                            const QString credentialHost = SplitURL(address).host;
                            return !credentialHost.isEmpty() &&
@@ -416,16 +416,16 @@ bool TWebUpdate::receivesCredential(const QString& host) const {
 
 bool TWebUpdate::IsNewerVersion() {
     const bool newer =
-        ::IsNewerVersion(ProductInfo.Version, FFields.ProductVersion, ProductInfo.VersionFormat);
+        ::IsNewerVersion(ProductInfo.Version, fields_.ProductVersion, ProductInfo.VersionFormat);
     if (!newer)
         fire(OnNoUpdateFound);
     return newer;
 }
 
 QString TWebUpdate::targetPath() {
-    FPrivateFolder.clear();
+    privateFolder_.clear();
     if (!TargetFolder.isEmpty() && QFileInfo(TargetFolder).isDir())
-        return QDir(TargetFolder).filePath(FFields.ClientFileName);
+        return QDir(TargetFolder).filePath(fields_.ClientFileName);
     // The shared temporary folder is everyone's: a name there could be foreseen and taken
     // first. A folder of the download's own, which only this user may enter, cannot.
     QTemporaryDir folder(
@@ -433,13 +433,13 @@ QString TWebUpdate::targetPath() {
     if (!folder.isValid())
         return {};
     folder.setAutoRemove(false);
-    FPrivateFolder = folder.path();
-    return QDir(FPrivateFolder).filePath(FFields.ClientFileName);
+    privateFolder_ = folder.path();
+    return QDir(privateFolder_).filePath(fields_.ClientFileName);
 }
 
 bool TWebUpdate::DownloadClientFile() {
     // The page names a file inside the target folder, nothing else.
-    if (!isPlainFileName(FFields.ClientFileName)) {
+    if (!isPlainFileName(fields_.ClientFileName)) {
         fire(OnDownloadError);
         return false;
     }
@@ -448,8 +448,8 @@ bool TWebUpdate::DownloadClientFile() {
         OnGetClientFileName(FFileName);
     // The private folder goes again unless the file is in it.
     const auto removeEmptyPrivateFolder = [this] {
-        if (!FPrivateFolder.isEmpty())
-            QDir().rmdir(FPrivateFolder);
+        if (!privateFolder_.isEmpty())
+            QDir().rmdir(privateFolder_);
     };
     // No folder could take the file.
     if (FFileName.isEmpty()) {
@@ -471,19 +471,19 @@ bool TWebUpdate::DownloadClientFile() {
     }
     if (OnBeforeDownload)
         OnBeforeDownload(FFileName);
-    const bool downloaded = TransferClientFile();
+    const bool downloaded = transferClientFile();
     removeEmptyPrivateFolder();
     if (OnAfterDownload)
         OnAfterDownload(FFileName);
     return downloaded;
 }
 
-bool TWebUpdate::TransferClientFile() {
+bool TWebUpdate::transferClientFile() {
     FileReceiver file(*this, FFileName);
-    bool downloaded = HttpTransfer(FFields.UpdateURL, file);
+    bool downloaded = HttpTransfer(fields_.UpdateURL, file);
     std::optional<QByteArray> signature;
-    if (downloaded && UpdatePublicKey) {
-        signature = VerifiedSignature(file.digest());
+    if (downloaded && updatePublicKey) {
+        signature = verifiedSignature(file.digest());
         downloaded = signature.has_value();
     }
     if (downloaded && !file.putInPlace(signature)) {
@@ -492,23 +492,23 @@ bool TWebUpdate::TransferClientFile() {
     }
     if (!downloaded)
         file.discard();
-    FFileDownloaded = downloaded;
+    fileDownloaded_ = downloaded;
     return downloaded;
 }
 
-std::optional<QByteArray> TWebUpdate::VerifiedSignature(const FileDigest::Value& fileDigest) {
+std::optional<QByteArray> TWebUpdate::verifiedSignature(const FileDigest::Value& fileDigest) {
     MemoryReceiver receiver(*this, MemoryReceiver::Answer::Signature,
                             MinisignSignature::kMaxTextBytes);
-    if (!HttpTransfer(FFields.UpdateURL + kSignatureSuffix, receiver))
+    if (!HttpTransfer(fields_.UpdateURL + kSignatureSuffix, receiver))
         return std::nullopt;
     try {
         // The comment ties the file to this page's product, version and name, and the version
         // must be newer however the installed one is compared here: an older build cannot be
         // passed off under a newer number.
         const QString comment = verifySignature(MinisignSignature::parse(receiver.bytes()),
-                                                *UpdatePublicKey, fileDigest);
-        if (comment == updateTrustedComment(FFields) &&
-            ::IsNewerVersion(ProductInfo.Version, FFields.ProductVersion,
+                                                *updatePublicKey, fileDigest);
+        if (comment == updateTrustedComment(fields_) &&
+            ::IsNewerVersion(ProductInfo.Version, fields_.ProductVersion,
                              TVersionFormat::vfStandard))
             return receiver.bytes();
     } catch (const SignatureError&) {

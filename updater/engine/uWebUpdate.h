@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CurlTransfer.h"
-#include "FileDigest.h"
-#include "MinisignKey.h"
-#include "UpdateRules.h"
+#include "net/CurlTransfer.h"
+#include "updater/engine/UpdateRules.h"
+#include "updater/signature/FileDigest.h"
+#include "updater/signature/MinisignKey.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,34 +14,34 @@
 
 // Shows the information page before a download and asks whether to go on; the window lives
 // with the program's other windows, the engine only knows this interface.
-class TInfoWindow {
+class InfoWindow {
 public:
-    virtual ~TInfoWindow() = default;
+    virtual ~InfoWindow() = default;
     // True when the user accepts. `CheckForUpdate` is the check box, preset by the caller.
-    virtual bool Execute(const QStringList& page, bool& CheckForUpdate) = 0;
+    virtual bool execute(const QStringList& page, bool& CheckForUpdate) = 0;
 };
 
 // The update engine: fetches the update server's information page (following the redirections
 // the page names), compares the version it publishes with the installed one and downloads the
 // update file into the target folder, reporting each step through the events below. Everything
 // runs on the calling (user-interface) thread inside CheckForAnUpdate; between two reads of a
-// transfer the engine calls ProcessMessages so the application stays responsive, and a check
+// transfer the engine calls processMessages so the application stays responsive, and a check
 // started from there returns false at once.
 //
 // Every request is a GET in HTTP/1.0 with the user agent "TirvoUpdater", "Accept: */*" and
 // nothing taken from a cache; it goes to HTTPPort, over TLS (verified against the system's
-// authorities and UpdateCAFile) when the port is 443 and in plain HTTP otherwise, whatever
+// authorities and updateCaFile) when the port is 443 and in plain HTTP otherwise, whatever
 // scheme the address names, through the session's proxy (see CurlTransfer). Only requests to
-// the hosts of CredentialAddresses carry the update credential's Basic Authorization.
+// the hosts of credentialAddresses carry the update credential's Basic Authorization.
 //
 // The update file is written under a temporary name in the target folder and takes the page's
-// file name only once it arrived complete (and its signature holds, with UpdatePublicKey): a
+// file name only once it arrived complete (and its signature holds, with updatePublicKey): a
 // failed download leaves no file under that name. Whatever bore the name before (file,
 // symbolic link, device node) counts as an existing file and is replaced, never written
 // through. Answers are bounded: an information page above 1 MiB, a signature above 4 KiB, an
 // update file announced larger than its folder's free space (refused before any of its bytes
 // is read) and one that goes on past its Content-Length are refused as failed transfers,
-// without reading them further. A transfer slower than 1 KiB/s over a whole ReadTimeout fails.
+// without reading them further. A transfer slower than 1 KiB/s over a whole readTimeout fails.
 class TWebUpdate {
 public:
     TWebUpdate();
@@ -53,7 +53,7 @@ public:
     // Configuration.
     TProductInfo ProductInfo;
     TTagInfo TagInfo;
-    // Handed to the connection to the hosts of CredentialAddresses, as the update credential.
+    // Handed to the connection to the hosts of credentialAddresses, as the update credential.
     QString UserName;
     QString Password;
     // Folder that receives the update file. When it names no existing folder, the file goes
@@ -63,12 +63,12 @@ public:
     // Port of every request; 443 also switches TLS on.
     quint32 HTTPPort = 80;
     // The update credential (Basic authentication against the update server).
-    BasicCredentials UpdateCredential;
+    BasicCredentials updateCredential;
     // The addresses (the information page's and its fallback's) whose hosts receive the update
     // credential. Every request uses HTTPPort and the scheme it implies, so the host alone
     // tells; a request to any other host (a mirror, a page redirected elsewhere) goes without
     // Authorization.
-    QStringList CredentialAddresses;
+    QStringList credentialAddresses;
     // The minisign key update files must be signed with; without it a file is trusted on TLS
     // alone. With it, once the file arrived whole, its signature is fetched from the file's
     // address followed by ".minisig" (same host rules) and must be a prehashed signature by
@@ -76,17 +76,17 @@ public:
     // page and names a version newer than the installed one in the standard comparison;
     // anything else is a failed download. The signature is kept beside the file, as
     // "<file>.minisig", and takes that name before the file takes its own.
-    std::optional<MinisignPublicKey> UpdatePublicKey;
+    std::optional<MinisignPublicKey> updatePublicKey;
     // An extra trusted authority bundle for TLS; empty for none.
-    QString UpdateCAFile;
+    QString updateCaFile;
     // Longest wait for a connection (TLS handshake included), and longest time below 1 KiB/s
     // once connected; a transfer that keeps receiving faster may take any time.
-    std::chrono::milliseconds ConnectTimeout{30000};
-    std::chrono::milliseconds ReadTimeout{30000};
+    std::chrono::milliseconds connectTimeout{30000};
+    std::chrono::milliseconds readTimeout{30000};
     // Lets the application process its pending events; called between two reads.
-    std::function<void()> ProcessMessages;
+    std::function<void()> processMessages;
     // The information window of a found update; without one the update is accepted unseen.
-    TInfoWindow* InfoWindow = nullptr;
+    InfoWindow* infoWindow = nullptr;
 
     // Events, fired in this order as far as a check gets; an unset event is skipped.
     std::function<void()> OnBeforeGetInfo;
@@ -108,25 +108,25 @@ public:
     std::function<void(const QString& FileName)> OnAfterDownload;
 
     // Runs one complete check. True only when a newer version was found and its file was
-    // downloaded completely (and verified, with UpdatePublicKey). False at once, changing
+    // downloaded completely (and verified, with updatePublicKey). False at once, changing
     // nothing, while a check runs.
     bool CheckForAnUpdate();
     // Stops a transfer under way at its next read; the check then ends with false.
     void Abort();
 
     // Results of the last check, taken from the page.
-    QString ProductName() const { return FFields.ProductName; }
-    QString ProductVersion() const { return FFields.ProductVersion; }
-    QString UpdateURL() const { return FFields.UpdateURL; }
-    QString ClientFileName() const { return FFields.ClientFileName; }
-    QString RedirectionURL() const { return FFields.RedirectionURL; }
-    QString Author() const { return FFields.Author; }
-    QString EMail() const { return FFields.EMail; }
-    QString RunParameters() const { return FFields.RunParameters; }
+    QString ProductName() const { return fields_.ProductName; }
+    QString ProductVersion() const { return fields_.ProductVersion; }
+    QString UpdateURL() const { return fields_.UpdateURL; }
+    QString ClientFileName() const { return fields_.ClientFileName; }
+    QString RedirectionURL() const { return fields_.RedirectionURL; }
+    QString Author() const { return fields_.Author; }
+    QString EMail() const { return fields_.EMail; }
+    QString RunParameters() const { return fields_.RunParameters; }
     bool Active() const { return FActive; }
-    // Whether the last check's update file arrived whole (and verified, with UpdatePublicKey)
+    // Whether the last check's update file arrived whole (and verified, with updatePublicKey)
     // and bears its name; OnAfterDownload may ask.
-    bool FileDownloaded() const { return FFileDownloaded; }
+    bool fileDownloaded() const { return fileDownloaded_; }
 
 private:
     class Receiver;
@@ -139,10 +139,10 @@ private:
     bool receivesCredential(const QString& host) const;
     bool IsNewerVersion();
     bool DownloadClientFile();
-    bool TransferClientFile();
+    bool transferClientFile();
     // The update file's signature text when it holds for the file of this digest; nothing,
     // after OnDownloadError (unless aborted), when it does not.
-    std::optional<QByteArray> VerifiedSignature(const FileDigest::Value& fileDigest);
+    std::optional<QByteArray> verifiedSignature(const FileDigest::Value& fileDigest);
     // The file's path in the target folder (or in a private folder made now); empty when no
     // folder can take it.
     QString targetPath();
@@ -150,13 +150,13 @@ private:
 
     bool FActive = false;
     bool FAborting = false;
-    std::shared_ptr<TransferCancellation> FCancellation;
+    std::shared_ptr<TransferCancellation> cancellation_;
     QStringList FInfo;
     QString FFileName;
     // The folder made for this download when the target folder names none; empty otherwise.
-    QString FPrivateFolder;
+    QString privateFolder_;
     qint64 FFileSize = 0;
     qint64 FDownloadedSize = 0;
-    bool FFileDownloaded = false;
-    TInfoPageFields FFields;
+    bool fileDownloaded_ = false;
+    InfoPageFields fields_;
 };

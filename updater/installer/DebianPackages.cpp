@@ -1,6 +1,6 @@
-#include "DebianPackages.h"
+#include "updater/installer/DebianPackages.h"
 
-#include "SharedUpdateFolder.h"
+#include "updater/installer/SharedUpdateFolder.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

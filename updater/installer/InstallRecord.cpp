@@ -1,4 +1,4 @@
-#include "InstallRecord.h"
+#include "updater/installer/InstallRecord.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "SharedUpdateFolder.h"
+#include "updater/installer/SharedUpdateFolder.h"
 
 #include <QFileInfo>
 #include <algorithm>

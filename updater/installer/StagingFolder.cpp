@@ -1,6 +1,6 @@
-#include "StagingFolder.h"
+#include "updater/installer/StagingFolder.h"
 
-#include "SharedUpdateFolder.h"
+#include "updater/installer/SharedUpdateFolder.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "UpdateInstaller.h"
+#include "updater/installer/UpdateInstaller.h"
 
-#include "DebianPackages.h"
-#include "MinisignSignature.h"
-#include "SharedUpdateFolder.h"
-#include "StagingFolder.h"
+#include "updater/installer/DebianPackages.h"
+#include "updater/installer/SharedUpdateFolder.h"
+#include "updater/installer/StagingFolder.h"
+#include "updater/signature/MinisignSignature.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstallRecord.h"
+#include "updater/installer/InstallRecord.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "UpdateSignatureCheck.h"
+#include "updater/installer/UpdateSignatureCheck.h"
 
-#include "SharedUpdateFolder.h"
-#include "SignatureCheck.h"
-#include "SignatureError.h"
+#include "updater/installer/SharedUpdateFolder.h"
+#include "updater/signature/SignatureCheck.h"
+#include "updater/signature/SignatureError.h"
 
 QString verifiedTrustedComment(const QString& file, const QByteArray& signature,
                                const QString& publicKey) {

@@ -1,11 +1,11 @@
 // tampileur-install-update: installs, as root, the signed updates that the counter's updater
 // hands over in the package's download folder (see UpdateInstaller.h). Started by
 // tampileur-install-update.path; takes no arguments.
-#include "DebianPackages.h"
-#include "InstallationSettings.h"
-#include "SharedUpdateFolder.h"
-#include "UpdateInstaller.h"
-#include "UpdateSignatureCheck.h"
+#include "common/InstallationSettings.h"
+#include "updater/installer/DebianPackages.h"
+#include "updater/installer/SharedUpdateFolder.h"
+#include "updater/installer/UpdateInstaller.h"
+#include "updater/installer/UpdateSignatureCheck.h"
 
 #include <QCoreApplication>
 #include <cstdio>

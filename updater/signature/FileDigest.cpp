@@ -1,4 +1,4 @@
-#include "FileDigest.h"
+#include "updater/signature/FileDigest.h"
 
 #include <openssl/evp.h>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "MinisignKey.h"
+#include "updater/signature/MinisignKey.h"
 
-#include "SignatureError.h"
+#include "updater/signature/SignatureError.h"
 
 #include <QByteArray>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "MinisignSignature.h"
+#include "updater/signature/MinisignSignature.h"
 
-#include "SignatureError.h"
+#include "updater/signature/SignatureError.h"
 
 #include <QList>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MinisignKey.h"
+#include "updater/signature/MinisignKey.h"
 
 #include <QByteArray>
 #include <array>

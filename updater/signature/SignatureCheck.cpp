@@ -1,6 +1,6 @@
-#include "SignatureCheck.h"
+#include "updater/signature/SignatureCheck.h"
 
-#include "SignatureError.h"
+#include "updater/signature/SignatureError.h"
 
 #include <QFile>
 #include <memory>

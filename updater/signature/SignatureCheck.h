@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileDigest.h"
-#include "MinisignKey.h"
-#include "MinisignSignature.h"
+#include "updater/signature/FileDigest.h"
+#include "updater/signature/MinisignKey.h"
+#include "updater/signature/MinisignSignature.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "SignatureError.h"
+#include "updater/signature/SignatureError.h"
 
 SignatureError::SignatureError(Reason reason, const QString& message)
     : std::runtime_error(message.toStdString())

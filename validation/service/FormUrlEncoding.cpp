@@ -1,4 +1,4 @@
-#include "FormUrlEncoding.h"
+#include "validation/service/FormUrlEncoding.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ServiceAnswer.h"
+#include "validation/service/ServiceAnswer.h"
 
-#include "HttpBodyText.h"
+#include "net/HttpBodyText.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "uTampileur.h"
+#include "validation/service/uTampileur.h"
 
-#include "ServiceAnswer.h"
-#include "uDBMain.h"
+#include "validation/service/ServiceAnswer.h"
+#include "validation/store/uDBMain.h"
 
 #include <exception>
 
@@ -25,33 +25,33 @@ TTampileur::TTampileur(const QString& UserName, const QString& Password, TDBMain
                        const ServiceEndpoint& endpoint)
     : FUsername(UserName)
     , FPassword(Password)
-    , FStore(store)
-    , FRootUrl(endpoint.rootUrl)
-    , FTransfer(servicePolicy(endpoint)) {}
+    , store_(store)
+    , rootUrl_(endpoint.rootUrl)
+    , transfer_(servicePolicy(endpoint)) {}
 
 int TTampileur::GetQuotas() {
-    const QString imei = FStore.SqlGetImei();
-    return send(ServiceRequest::quota(FRootUrl, imei)).quota();
+    const QString imei = store_.SqlGetImei();
+    return send(ServiceRequest::quota(rootUrl_, imei)).quota();
 }
 
 QString TTampileur::Validate(const QString& ATicket) {
     ValidationParameters values;
     values.ticket = ATicket;
-    values.imei = FStore.SqlGetImei();
-    values.dealerId = FStore.SqlGetDealerId();
-    values.parkingId = FStore.SqlGetParkingId();
-    values.clientId = FStore.SqlGetClientId();
-    values.ruleType = FStore.SqlGetRuleType();
-    return send(ServiceRequest::validation(FRootUrl, values)).compactText();
+    values.imei = store_.SqlGetImei();
+    values.dealerId = store_.SqlGetDealerId();
+    values.parkingId = store_.SqlGetParkingId();
+    values.clientId = store_.SqlGetClientId();
+    values.ruleType = store_.SqlGetRuleType();
+    return send(ServiceRequest::validation(rootUrl_, values)).compactText();
 }
 
 std::shared_ptr<const ServiceRequest> TTampileur::Request() const {
-    const std::lock_guard lock(FRequestMutex);
+    const std::lock_guard lock(requestMutex_);
     return FRequest;
 }
 
-void TTampileur::CancelCalls() {
-    FCancellation.cancel();
+void TTampileur::cancelCalls() {
+    cancellation_.cancel();
 }
 
 ServiceAnswer TTampileur::send(ServiceRequest request) {
@@ -59,13 +59,13 @@ ServiceAnswer TTampileur::send(ServiceRequest request) {
     // meanwhile cannot release it under our feet.
     const auto current = std::make_shared<const ServiceRequest>(std::move(request));
     {
-        const std::lock_guard lock(FRequestMutex);
+        const std::lock_guard lock(requestMutex_);
         FRequest = current;
     }
     try {
         const std::optional<HttpAnswer> answer =
-            FTransfer.perform(CurlTransfer::Method::Post, current->url, current->headers,
-                              BasicCredentials{FUsername, FPassword}, &FCancellation);
+            transfer_.perform(CurlTransfer::Method::Post, current->url, current->headers,
+                              BasicCredentials{FUsername, FPassword}, &cancellation_);
         if (!answer)
             return {};
         return ServiceAnswer::read(answer->body, answer->contentType);

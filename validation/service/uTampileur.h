@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CurlTransfer.h"
-#include "ServiceEndpoint.h"
-#include "ServiceRequest.h"
+#include "net/CurlTransfer.h"
+#include "validation/service/ServiceEndpoint.h"
+#include "validation/service/ServiceRequest.h"
 
 #include <QString>
 #include <memory>
@@ -30,18 +30,18 @@ public:
     // Ends the calls under way within a fraction of a second and makes every later call fail
     // at once; both then give the empty result of a call without an answer. For a program
     // that is ending: safe from any thread, not undone.
-    void CancelCalls();
+    void cancelCalls();
 
 private:
     ServiceAnswer send(ServiceRequest request);
 
     const QString FUsername;
     const QString FPassword;
-    TDBMain& FStore;
-    const QString FRootUrl;
-    const CurlTransfer FTransfer;
-    TransferCancellation FCancellation;
+    TDBMain& store_;
+    const QString rootUrl_;
+    const CurlTransfer transfer_;
+    TransferCancellation cancellation_;
 
-    mutable std::mutex FRequestMutex;
+    mutable std::mutex requestMutex_;
     std::shared_ptr<const ServiceRequest> FRequest;
 };

@@ -1,7 +1,7 @@
-#include "EncryptedDatabase.h"
+#include "validation/store/EncryptedDatabase.h"
 
-#include "InMemoryDatabase.h"
-#include "StoreErrors.h"
+#include "validation/store/InMemoryDatabase.h"
+#include "validation/store/StoreErrors.h"
 
 EncryptedDatabase::EncryptedDatabase(const QString& path, const QString& password)
     : file_(path, password) {

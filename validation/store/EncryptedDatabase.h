@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScalarValue.h"
-#include "StoreFile.h"
+#include "validation/store/ScalarValue.h"
+#include "validation/store/StoreFile.h"
 
 #include <QList>
 #include <QString>

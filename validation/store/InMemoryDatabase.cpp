@@ -1,6 +1,6 @@
-#include "InMemoryDatabase.h"
+#include "validation/store/InMemoryDatabase.h"
 
-#include "StoreErrors.h"
+#include "validation/store/StoreErrors.h"
 
 #include <cstring>
 #include <sqlite3.h>

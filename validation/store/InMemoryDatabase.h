@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScalarValue.h"
+#include "validation/store/ScalarValue.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "ScalarValue.h"
+#include "validation/store/ScalarValue.h"
 
-#include "StoreErrors.h"
+#include "validation/store/StoreErrors.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "StoreAdministration.h"
+#include "validation/store/StoreAdministration.h"
 
-#include "StoreStatements.h"
+#include "validation/store/StoreStatements.h"
 
 StoreAdministration::StoreAdministration(const QString& path, const QString& password)
     : database_(path, password) {}

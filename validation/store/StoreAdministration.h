@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EncryptedDatabase.h"
-#include "StoreSchema.h"
+#include "validation/store/EncryptedDatabase.h"
+#include "validation/store/StoreSchema.h"
 
 // What the store tool does to an existing store: reads its rows whole and changes single values.
 // Values are always bound, never written into statement text.

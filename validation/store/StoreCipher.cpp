@@ -1,4 +1,4 @@
-#include "StoreCipher.h"
+#include "validation/store/StoreCipher.h"
 
 #include <limits>
 #include <memory>

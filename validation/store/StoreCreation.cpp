@@ -1,9 +1,9 @@
-#include "StoreCreation.h"
+#include "validation/store/StoreCreation.h"
 
-#include "InMemoryDatabase.h"
-#include "StoreErrors.h"
-#include "StoreFile.h"
-#include "StoreSchema.h"
+#include "validation/store/InMemoryDatabase.h"
+#include "validation/store/StoreErrors.h"
+#include "validation/store/StoreFile.h"
+#include "validation/store/StoreSchema.h"
 
 #include <QDir>
 #include <QFileInfo>

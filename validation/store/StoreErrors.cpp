@@ -1,4 +1,4 @@
-#include "StoreErrors.h"
+#include "validation/store/StoreErrors.h"
 
 namespace {
 

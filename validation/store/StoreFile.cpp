@@ -1,7 +1,7 @@
-#include "StoreFile.h"
+#include "validation/store/StoreFile.h"
 
-#include "AtomicFile.h"
-#include "StoreErrors.h"
+#include "platform/AtomicFile.h"
+#include "validation/store/StoreErrors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreCipher.h"
+#include "validation/store/StoreCipher.h"
 
 #include <QByteArray>
 #include <QString>

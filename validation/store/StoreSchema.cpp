@@ -1,4 +1,4 @@
-#include "StoreSchema.h"
+#include "validation/store/StoreSchema.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "StoreStatements.h"
+#include "validation/store/StoreStatements.h"
 
 QString StoreStatements::updateQuota(int quota) {
     return QStringLiteral("update quota set \"quota\"=") + QString::number(quota) +

@@ -1,8 +1,8 @@
-#include "uDBMain.h"
+#include "validation/store/uDBMain.h"
 
-#include "EncryptedDatabase.h"
-#include "ScalarValue.h"
-#include "StoreStatements.h"
+#include "validation/store/EncryptedDatabase.h"
+#include "validation/store/ScalarValue.h"
+#include "validation/store/StoreStatements.h"
 
 class TDBMain::Impl {
 public:

@@ -1,4 +1,4 @@
-#include "TicketFormat.h"
+#include "validation/workflow/TicketFormat.h"
 
 #include <array>
 

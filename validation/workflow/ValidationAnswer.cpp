@@ -1,13 +1,13 @@
-#include "ValidationAnswer.h"
+#include "validation/workflow/ValidationAnswer.h"
 
-#include "ServiceAnswer.h"
+#include "validation/service/ServiceAnswer.h"
 
 #include <nlohmann/json.hpp>
 
 InvalidAnswerError::InvalidAnswerError()
     : std::runtime_error("La réponse du service n'est pas un objet JSON.") {}
 
-TValidationAnswer TValidationAnswer::read(const QString& answer) {
+ValidationAnswer ValidationAnswer::read(const QString& answer) {
     const QByteArray text = answer.toUtf8();
     const nlohmann::json document =
         nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
@@ -19,10 +19,10 @@ TValidationAnswer TValidationAnswer::read(const QString& answer) {
         return {};
     if (*status == "ok") {
         // The quota as the client reads it from every answer of the service.
-        return {TValidationDisplay::Validated,
+        return {ValidationDisplay::Validated,
                 ServiceAnswer::read(text, QByteArrayLiteral("application/json")).quota()};
     }
     if (*status == "error")
-        return {TValidationDisplay::AlreadyValidated, 0};
+        return {ValidationDisplay::AlreadyValidated, 0};
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValidationDisplay.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 #include <QString>
 #include <optional>
@@ -15,13 +15,13 @@ public:
 // What a validation makes of the service's answer: "status" "ok" (exactly, case included) is a
 // validated ticket with the remaining quota, "error" a ticket already validated, and any other
 // status, or none, shows nothing.
-struct TValidationAnswer {
-    std::optional<TValidationDisplay> display;
+struct ValidationAnswer {
+    std::optional<ValidationDisplay> display;
     // The answer's "quota" (0 when absent or null); read only for a validated ticket.
     int quota = 0;
 
     // Reads the answer as the web-service client hands it over (compact JSON text, not empty).
     // Throws InvalidAnswerError when it is not a JSON object, and InvalidQuotaError when a
     // validated ticket's "quota" is not an integer.
-    static TValidationAnswer read(const QString& answer);
+    static ValidationAnswer read(const QString& answer);
 };

@@ -1,4 +1,4 @@
-#include "ValidationDisplay.h"
+#include "validation/workflow/ValidationDisplay.h"
 
 namespace {
 
@@ -11,34 +11,34 @@ constexpr TColor kRed = 1918441;
 
 } // namespace
 
-const TOutcomeLook& WaitingLook() {
-    static const TOutcomeLook look{QStringLiteral("En attente d'un ticket"), kWhite, kPaleGrey,
-                                   kDarkGrey};
+const OutcomeLook& waitingLook() {
+    static const OutcomeLook look{QStringLiteral("En attente d'un ticket"), kWhite, kPaleGrey,
+                                  kDarkGrey};
     return look;
 }
 
-const TOutcomeLook& LookOf(TValidationDisplay display) {
-    static const TOutcomeLook validated{QStringLiteral("Le ticket a été validé avec succés"),
-                                        kGreen, kDarkGreen, kWhite};
-    static const TOutcomeLook alreadyValidated{QStringLiteral("Ce ticket a déja été validé"),
-                                               kGreen, kDarkGreen, kWhite};
-    static const TOutcomeLook notRecognised{QStringLiteral("Ce ticket n'est pas reconnu"), kRed,
-                                            kRed, kWhite};
-    static const TOutcomeLook checkConnection{
+const OutcomeLook& lookOf(ValidationDisplay display) {
+    static const OutcomeLook validated{QStringLiteral("Le ticket a été validé avec succés"), kGreen,
+                                       kDarkGreen, kWhite};
+    static const OutcomeLook alreadyValidated{QStringLiteral("Ce ticket a déja été validé"), kGreen,
+                                              kDarkGreen, kWhite};
+    static const OutcomeLook notRecognised{QStringLiteral("Ce ticket n'est pas reconnu"), kRed,
+                                           kRed, kWhite};
+    static const OutcomeLook checkConnection{
         QStringLiteral("Veuillez vérifier votre connexion Internet"), kRed, kRed, kWhite};
     switch (display) {
-    case TValidationDisplay::Validated:
+    case ValidationDisplay::Validated:
         return validated;
-    case TValidationDisplay::AlreadyValidated:
+    case ValidationDisplay::AlreadyValidated:
         return alreadyValidated;
-    case TValidationDisplay::NotRecognised:
+    case ValidationDisplay::NotRecognised:
         return notRecognised;
-    case TValidationDisplay::CheckConnection:
+    case ValidationDisplay::CheckConnection:
         return checkConnection;
     }
     return notRecognised;
 }
 
-QString QuotaLabelText(int quota) {
+QString quotaLabelText(int quota) {
     return quota != 0 ? QString::number(quota) : QStringLiteral("Le quota est épuisé.");
 }

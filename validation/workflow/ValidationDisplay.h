@@ -7,7 +7,7 @@
 using TColor = int;
 
 // What the main window shows of a validation's outcome.
-enum class TValidationDisplay {
+enum class ValidationDisplay {
     Validated,        // the service validated the ticket
     AlreadyValidated, // the service refused it ("status" "error")
     NotRecognised,    // not a ticket number; nothing was sent
@@ -15,7 +15,7 @@ enum class TValidationDisplay {
 };
 
 // The outcome text over the gradient, its colour and the gradient's two colours.
-struct TOutcomeLook {
+struct OutcomeLook {
     QString text;
     TColor colorBegin;
     TColor colorEnd;
@@ -23,8 +23,8 @@ struct TOutcomeLook {
 };
 
 // The look while no outcome is shown: "En attente d'un ticket" on white.
-const TOutcomeLook& WaitingLook();
-const TOutcomeLook& LookOf(TValidationDisplay display);
+const OutcomeLook& waitingLook();
+const OutcomeLook& lookOf(ValidationDisplay display);
 
 // The quota label after a refresh: the number, or "Le quota est épuisé." when it is 0.
-QString QuotaLabelText(int quota);
+QString quotaLabelText(int quota);

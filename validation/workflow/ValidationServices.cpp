@@ -1,62 +1,62 @@
-#include "ValidationServices.h"
+#include "validation/workflow/ValidationServices.h"
 
-#include "uDBMain.h"
-#include "uTampileur.h"
+#include "validation/service/uTampileur.h"
+#include "validation/store/uDBMain.h"
 
 MissingClientError::MissingClientError()
     : std::runtime_error("Les identifiants du service de validation n'ont pas pu être lus dans la "
                          "base locale au démarrage.") {}
 
-TValidationServices::TValidationServices(TDBMain& store, ServiceEndpoint endpoint)
+ValidationServices::ValidationServices(TDBMain& store, ServiceEndpoint endpoint)
     : store_(store)
     , endpoint_(std::move(endpoint)) {}
 
-TValidationServices::~TValidationServices() = default;
+ValidationServices::~ValidationServices() = default;
 
-void TValidationServices::CreateClient() {
+void ValidationServices::createClient() {
     const std::lock_guard lock(lock_);
     const QString userName = store_.SqlGetUsername();
     const QString password = store_.SqlGetPassword();
-    FTampileur = std::make_unique<TTampileur>(userName, password, store_, endpoint_);
-    clientForAbandon_.store(FTampileur.get());
+    client_ = std::make_unique<TTampileur>(userName, password, store_, endpoint_);
+    clientForAbandon_.store(client_.get());
     if (abandoned_.load())
-        FTampileur->CancelCalls();
+        client_->cancelCalls();
 }
 
-TValidationServices::Exclusive::Exclusive(TValidationServices& services)
+ValidationServices::Exclusive::Exclusive(ValidationServices& services)
     : services_(services)
     , lock_(services.lock_) {}
 
-QString TValidationServices::Exclusive::Validate(const QString& ticket) {
+QString ValidationServices::Exclusive::Validate(const QString& ticket) {
     return services_.client().Validate(ticket);
 }
 
-int TValidationServices::Exclusive::GetQuotas() {
+int ValidationServices::Exclusive::GetQuotas() {
     return services_.client().GetQuotas();
 }
 
-void TValidationServices::Exclusive::SqlUpdateQuota(int quota) {
+void ValidationServices::Exclusive::SqlUpdateQuota(int quota) {
     services_.store_.SqlUpdateQuota(quota);
 }
 
-TValidationServices::Exclusive TValidationServices::Use() {
+ValidationServices::Exclusive ValidationServices::use() {
     return Exclusive(*this);
 }
 
-int TValidationServices::SqlGetQuota() {
+int ValidationServices::SqlGetQuota() {
     // The store runs one statement at a time itself: the main thread reads it without waiting
     // behind a request under way.
     return store_.SqlGetQuota();
 }
 
-void TValidationServices::Abandon() {
+void ValidationServices::abandon() {
     abandoned_.store(true);
     if (TTampileur* client = clientForAbandon_.load())
-        client->CancelCalls();
+        client->cancelCalls();
 }
 
-TTampileur& TValidationServices::client() {
-    if (!FTampileur)
+TTampileur& ValidationServices::client() {
+    if (!client_)
         throw MissingClientError();
-    return *FTampileur;
+    return *client_;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServiceEndpoint.h"
+#include "validation/service/ServiceEndpoint.h"
 
 #include <QString>
 #include <atomic>
@@ -23,7 +23,7 @@ public:
 // answer are made under it together (Exclusive), so that no other request or store write comes
 // between them. Store errors reach the caller; the client swallows network and service failures
 // as it always does.
-class TValidationServices {
+class ValidationServices {
 public:
     // One operation that nothing may come between: a request to the service and the store
     // write of what it answered. Holds the lock from its making to its end.
@@ -34,32 +34,32 @@ public:
         void SqlUpdateQuota(int quota);
 
     private:
-        friend class TValidationServices;
-        explicit Exclusive(TValidationServices& services);
+        friend class ValidationServices;
+        explicit Exclusive(ValidationServices& services);
 
-        TValidationServices& services_;
+        ValidationServices& services_;
         std::unique_lock<std::mutex> lock_;
     };
 
-    TValidationServices(TDBMain& store, ServiceEndpoint endpoint);
-    ~TValidationServices();
-    TValidationServices(const TValidationServices&) = delete;
-    TValidationServices& operator=(const TValidationServices&) = delete;
+    ValidationServices(TDBMain& store, ServiceEndpoint endpoint);
+    ~ValidationServices();
+    ValidationServices(const ValidationServices&) = delete;
+    ValidationServices& operator=(const ValidationServices&) = delete;
 
     // Creates the web-service client with the credentials of the configuration row. Until it
     // has succeeded, Validate and GetQuotas throw MissingClientError.
-    void CreateClient();
+    void createClient();
 
     // Waits until the operation under way, if any, is over.
-    Exclusive Use();
+    Exclusive use();
     // Reads the store alone, without waiting for a request under way.
     int SqlGetQuota();
 
     // For a program that is ending: the request under way ends at once without an answer and
     // every later request fails the same way. Safe from any thread, and never waits for the
     // lock; not undone.
-    void Abandon();
-    bool Abandoned() const { return abandoned_.load(); }
+    void abandon();
+    bool abandoned() const { return abandoned_.load(); }
 
 private:
     TTampileur& client();
@@ -69,6 +69,6 @@ private:
     std::mutex lock_;
     // Written once under the lock; read without it only by Abandon, which the client allows.
     std::atomic<TTampileur*> clientForAbandon_{nullptr};
-    std::unique_ptr<TTampileur> FTampileur;
+    std::unique_ptr<TTampileur> client_;
     std::atomic<bool> abandoned_{false};
 };

@@ -1,7 +1,7 @@
-#include "ComPortLookup.h"
+#include "platform/devices/ComPortLookup.h"
 
-#include "Udev.h"
-#include "UsbDeviceNames.h"
+#include "platform/linux/devices/Udev.h"
+#include "platform/linux/devices/UsbDeviceNames.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "EvdevKeyboardReader.h"
+#include "platform/linux/devices/EvdevKeyboardReader.h"
 
 #include <QFile>
 #include <algorithm>
@@ -126,11 +126,11 @@ void EvdevKeyboardReader::handle(quint16 type, quint16 code, qint32 value) {
         return;
     if (batch_.empty())
         batchDue_ = std::chrono::steady_clock::now() + kHandOverDelay;
-    batch_.push_back(EvdevKeyEvent{code, value});
+    batch_.push_back(KeyEvent{code, value});
 }
 
 void EvdevKeyboardReader::handOver() {
-    for (const EvdevKeyEvent& event : batch_)
+    for (const KeyEvent& event : batch_)
         sink_.key(event);
     batch_.clear();
 }

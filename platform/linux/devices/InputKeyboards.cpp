@@ -1,7 +1,7 @@
-#include "InputKeyboards.h"
+#include "platform/linux/devices/InputKeyboards.h"
 
-#include "Udev.h"
-#include "UsbDeviceNames.h"
+#include "platform/linux/devices/Udev.h"
+#include "platform/linux/devices/UsbDeviceNames.h"
 
 #include <QFile>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "KeymapConfiguration.h"
+#include "platform/linux/devices/KeymapConfiguration.h"
 
 #include <QList>
 

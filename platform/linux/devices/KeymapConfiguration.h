@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyboardLayout.h"
+#include "platform/linux/devices/KeyboardLayout.h"
 
 #include <QByteArray>
 #include <optional>

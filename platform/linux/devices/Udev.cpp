@@ -1,4 +1,4 @@
-#include "Udev.h"
+#include "platform/linux/devices/Udev.h"
 
 Udev::Context Udev::newContext() {
     return Context(udev_new());

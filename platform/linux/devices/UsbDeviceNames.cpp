@@ -1,4 +1,4 @@
-#include "UsbDeviceNames.h"
+#include "platform/linux/devices/UsbDeviceNames.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HeldKeys.h"
+#include "platform/devices/KeyEvent.h"
 
 #include <QObject>
 #include <QString>
@@ -10,26 +10,18 @@
 #include <thread>
 #include <vector>
 
-// One key event read from a keyboard's event node.
-struct EvdevKeyEvent {
-    quint16 code = 0; // the key's evdev code (KEY_1 is 2)
-    qint32 value = 0; // 0 released, 1 pressed, 2 repeated while held
-};
-
 // Reads the key events of one keyboard from its event node, keeping the keystrokes from every
-// other reader of the node (windows included) while it is open.
+// other reader of the node (windows included) while it is open. Key codes are evdev's (KEY_1 is
+// 2).
 //
 // The node is read on a thread of its own: the kernel keeps only a few unread events per reader
 // (about ten keys), which a thread busy with other work would let overflow. Key events are handed
-// to the sink on that thread, every one, in order; the sink must be safe to call from there. They
-// are handed over together: an event waits at most kHandOverDelay for those that follow it, so
-// that a receiver on another thread is woken once for several keys of a scan rather than once
-// for each (the wake-up costs it more than a key's handling). When the kernel reports that it
-// dropped events (SYN_DROPPED), the rest of the report it cut short is skipped, and the keys held
-// are read afresh from the device (none when it cannot tell) and handed to `eventsLost`; the key
-// events read after that follow. The keys held may already count some of those, which does no harm:
-// a press seen twice, or a release of a key not held, leaves a keyboard's modifiers right (but for
-// a lock key pressed at that very moment).
+// to the sink on that thread, every one, in order. They are handed over together: an event waits
+// at most kHandOverDelay for those that follow it, so that a receiver on another thread is woken
+// once for several keys of a scan rather than once for each (the wake-up costs it more than a
+// key's handling). When the kernel reports that it dropped events (SYN_DROPPED), the rest of the
+// report it cut short is skipped, and the keys held are read afresh from the device and handed
+// to `eventsLost`.
 class EvdevKeyboardReader : public QObject {
     Q_OBJECT
 
@@ -37,10 +29,6 @@ public:
     // Well below what a person notices.
     static constexpr std::chrono::milliseconds kHandOverDelay{10};
 
-    struct KeySink {
-        std::function<void(const EvdevKeyEvent&)> key;
-        std::function<void(const HeldKeys& held)> eventsLost;
-    };
     // Takes the node for this reader alone (the EVIOCGRAB request); 0 on success, else the
     // errno value.
     using Grab = std::function<int(int handle)>;
@@ -74,7 +62,7 @@ private:
     // The reading thread's: the rest of a report cut short by dropped events is being skipped;
     // the key events not handed over yet, and when they are due.
     bool dropping_ = false;
-    std::vector<EvdevKeyEvent> batch_;
+    std::vector<KeyEvent> batch_;
     std::chrono::steady_clock::time_point batchDue_;
     std::thread thread_;
 };

@@ -1,4 +1,10 @@
-#include "KeyboardBackend.h"
+#include "platform/linux/devices/UdevKeyboardBackend.h"
+
+#include "platform/linux/devices/InputKeyboards.h"
+
+std::unique_ptr<KeyboardBackend> KeyboardBackend::system() {
+    return std::make_unique<UdevKeyboardBackend>();
+}
 
 UdevKeyboardBackend::UdevKeyboardBackend(EvdevKeyboardReader::Grab grab,
                                          std::shared_ptr<const KeyboardLayout> layout)
@@ -20,8 +26,7 @@ std::unique_ptr<QObject> UdevKeyboardBackend::watchKeyboards(KeyboardHandler arr
 }
 
 std::unique_ptr<QObject> UdevKeyboardBackend::readKeyboard(const KeyboardDevice& keyboard,
-                                                           EvdevKeyboardReader::KeySink sink,
-                                                           QStringList& problems) {
+                                                           KeySink sink, QStringList& problems) {
     auto reader = std::make_unique<EvdevKeyboardReader>(keyboard.node, std::move(sink), grab_);
     problems = reader->problems();
     return reader;
@@ -30,5 +35,5 @@ std::unique_ptr<QObject> UdevKeyboardBackend::readKeyboard(const KeyboardDevice&
 std::unique_ptr<KeyTranslator> UdevKeyboardBackend::newTranslator() {
     if (!layout_)
         layout_ = KeyboardLayout::session();
-    return layout_ ? std::make_unique<KeyTranslator>(layout_) : nullptr;
+    return layout_ ? std::make_unique<XkbKeyTranslator>(layout_) : nullptr;
 }
