@@ -21,6 +21,10 @@ export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=tampileur-test QT_QPA_PLATFORM=w
 # report its memory from a module it can no longer name.
 export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
 unset DISPLAY
+# XWayland listens in the shared X socket folder, which systemd-tmpfiles makes at boot; a machine
+# started without it (a container) gets it here as tmpfiles makes it. -p: another test may make
+# it at the same time.
+$xwayland && mkdir -p -m 1777 /tmp/.X11-unix
 weston_options=(--backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0)
 $xwayland && weston_options+=(--xwayland)
 weston "${weston_options[@]}" >"$runtime/weston.log" 2>&1 &
