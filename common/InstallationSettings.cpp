@@ -23,10 +23,12 @@ QString userFilePath() {
 }
 
 // The first folder of $XDG_CONFIG_DIRS that holds the file; the first folder when none does.
+// The folders are separated as the system separates a list of paths (":", ";" where paths
+// begin with a drive letter).
 QString systemFilePath() {
     QStringList folders;
     for (const QString& folder :
-         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
         if (QDir::isAbsolutePath(folder))
             folders.append(folder);
     }

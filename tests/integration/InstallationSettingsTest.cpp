@@ -45,7 +45,8 @@ TEST_F(InstallationSettingsTest, SystemFileIsTheFirstConfigDirThatHoldsOne) {
     QDir().mkpath(first); // holds no settings file
     writeFile(second, "PublisherName=Second\n");
     writeFile(third, "PublisherName=Third\nServiceCAFile=/third.pem\n");
-    qputenv("XDG_CONFIG_DIRS", (first + ':' + second + ':' + third).toUtf8());
+    qputenv("XDG_CONFIG_DIRS",
+            QStringList{first, second, third}.join(QDir::listSeparator()).toUtf8());
     const InstallationSettings settings = InstallationSettings::load();
     EXPECT_EQ(settings.required("PublisherName"), "Second");
     EXPECT_EQ(settings.optional("ServiceCAFile"), "") << "only one system file is read";
