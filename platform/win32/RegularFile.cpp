@@ -1,32 +1,24 @@
 #include "platform/RegularFile.h"
 
+#include "platform/RegularFileFailure.h"
 #include "platform/win32/FileOpening.h"
 #include "platform/win32/WindowsText.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <windows.h>
 
 namespace {
 
+using RegularFile::fail;
 using RegularFile::Failure;
-
-[[noreturn]] void fail(const QString& path, Failure failure, const QString& reason) {
-    throw RegularFile::Error(path, failure, reason);
-}
-
-[[noreturn]] void failNotRegular(const QString& path) {
-    fail(path, Failure::NotRegularFile,
-         QStringLiteral("ce n'est pas un fichier ordinaire ; il n'est ni suivi ni ouvert"));
-}
+using RegularFile::failMissing;
+using RegularFile::failNotRegular;
 
 // What a failed open or read of `path` means for the reader.
 [[noreturn]] void failWith(const QString& path, DWORD systemError) {
     switch (systemError) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        fail(path, QFileInfo(path).dir().exists() ? Failure::FileMissing : Failure::FolderMissing,
-             systemErrorText(systemError));
+        failMissing(path, systemErrorText(systemError));
     case ERROR_ACCESS_DENIED:
         fail(path, Failure::PermissionDenied, systemErrorText(systemError));
     default:
@@ -35,11 +27,6 @@ using RegularFile::Failure;
 }
 
 } // namespace
-
-RegularFile::Error::Error(const QString& path, Failure failure, const QString& reason)
-    : std::runtime_error(
-          QStringLiteral("lecture de « %1 » impossible : %2").arg(path, reason).toStdString())
-    , failure_(failure) {}
 
 QByteArray RegularFile::readAll(const QString& path) {
     // Opened for its attributes first: only a regular file is then opened for reading, from
