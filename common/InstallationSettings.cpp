@@ -1,11 +1,11 @@
 #include "common/InstallationSettings.h"
 
 #include "common/SettingsText.h"
+#include "platform/PublicDocuments.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -118,7 +118,13 @@ QString InstallationSettings::sharedDocumentsFolder() const {
     const QString configured = optional(QStringLiteral("SharedDocumentsFolder"));
     if (!configured.isEmpty())
         return configured;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString shared = publicDocumentsFolder();
+    if (shared.isEmpty())
+        throw SettingsError(QStringLiteral("Le dossier des documents publics est introuvable : "
+                                           "donnez « SharedDocumentsFolder » dans le fichier de "
+                                           "configuration %1.")
+                                .arg(systemFile_));
+    return shared;
 }
 
 ValidatorSettings ValidatorSettings::from(const InstallationSettings& settings) {

@@ -69,8 +69,16 @@ TEST_F(InstallationSettingsTest, ValidatorSettingsComeBackExactly) {
     EXPECT_EQ(settings.storePassword, "k7m2p9x4q");
     EXPECT_EQ(settings.publisherName, "Astrelin, SAS");
     EXPECT_EQ(settings.serviceCaFile, "/srv/ca bundle.pem");
+#ifdef _WIN32
+    // Where Windows keeps the Public Documents folder unless it was moved.
+    const QString publicDocuments =
+        QDir::fromNativeSeparators(qEnvironmentVariable("PUBLIC")) + QStringLiteral("/Documents");
+    EXPECT_EQ(settings.sharedDocumentsFolder.toLower(), publicDocuments.toLower())
+        << "without SharedDocumentsFolder, the Public Documents";
+#else
     EXPECT_EQ(settings.sharedDocumentsFolder, environment_.root() + QStringLiteral("/data"))
         << "without SharedDocumentsFolder, the XDG data home";
+#endif
 }
 
 struct MissingCase {
