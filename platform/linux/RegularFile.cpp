@@ -13,9 +13,9 @@
 namespace {
 
 using RegularFile::fail;
-using RegularFile::Failure;
 using RegularFile::failMissing;
 using RegularFile::failNotRegular;
+using RegularFile::Failure;
 
 QString systemReason(int systemError) {
     return QString::fromLocal8Bit(std::strerror(systemError));

@@ -9,9 +9,9 @@
 namespace {
 
 using RegularFile::fail;
-using RegularFile::Failure;
 using RegularFile::failMissing;
 using RegularFile::failNotRegular;
+using RegularFile::Failure;
 
 // What a failed open or read of `path` means for the reader.
 [[noreturn]] void failWith(const QString& path, DWORD systemError) {
