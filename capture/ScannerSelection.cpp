@@ -1,8 +1,8 @@
 #include "capture/ScannerSelection.h"
 
-#include "capture/ScannerCatalogue.h"
 #include "capture/SerialScanner.h"
 #include "capture/ftRawInputInterceptor.h"
+#include "capture/rules/ScannerCatalogue.h"
 #include "common/ExceptionLog.h"
 #include "common/Log.h"
 #include "platform/devices/ComPortLookup.h"

@@ -2,7 +2,7 @@
 
 #include "capture/BarcodeEvents.h"
 #include "capture/ScannerHost.h"
-#include "capture/SerialBarcode.h"
+#include "capture/rules/SerialBarcode.h"
 #include "common/ExceptionLog.h"
 #include "common/Log.h"
 

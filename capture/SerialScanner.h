@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/SerialScanFramer.h"
+#include "capture/rules/SerialScanFramer.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "capture/ftRawInputInterceptor.h"
 
-#include "capture/RawInputNames.h"
+#include "capture/rules/RawInputNames.h"
 #include "common/ExceptionLog.h"
 #include "common/Log.h"
 #include "platform/devices/KeyboardBackend.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/BarcodeAssembly.h"
 #include "capture/BarcodeEvents.h"
+#include "capture/rules/BarcodeAssembly.h"
 #include "platform/devices/KeyEvent.h"
 
 #include <QObject>

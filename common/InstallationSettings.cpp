@@ -1,11 +1,11 @@
 #include "common/InstallationSettings.h"
 
 #include "common/SettingsText.h"
+#include "platform/PublicDocuments.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -23,10 +23,12 @@ QString userFilePath() {
 }
 
 // The first folder of $XDG_CONFIG_DIRS that holds the file; the first folder when none does.
+// The folders are separated as the system separates a list of paths (":", ";" where paths
+// begin with a drive letter).
 QString systemFilePath() {
     QStringList folders;
     for (const QString& folder :
-         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
         if (QDir::isAbsolutePath(folder))
             folders.append(folder);
     }
@@ -116,7 +118,13 @@ QString InstallationSettings::sharedDocumentsFolder() const {
     const QString configured = optional(QStringLiteral("SharedDocumentsFolder"));
     if (!configured.isEmpty())
         return configured;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString shared = publicDocumentsFolder();
+    if (shared.isEmpty())
+        throw SettingsError(QStringLiteral("Le dossier des documents publics est introuvable : "
+                                           "donnez « SharedDocumentsFolder » dans le fichier de "
+                                           "configuration %1.")
+                                .arg(systemFile_));
+    return shared;
 }
 
 ValidatorSettings ValidatorSettings::from(const InstallationSettings& settings) {

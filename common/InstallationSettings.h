@@ -46,7 +46,8 @@ public:
     // user's file when the user's file gives it, even empty.
     QString systemOnly(const QString& key) const;
     // Folder that stands for the machine's shared documents: SharedDocumentsFolder when
-    // present, else the XDG data home.
+    // present, else the system's public documents folder (publicDocumentsFolder()). Throws
+    // SettingsError when neither names one.
     QString sharedDocumentsFolder() const;
 
     QString userFile() const { return userFile_; }
@@ -68,7 +69,7 @@ struct ValidatorSettings {
     QString serviceRootUrl;        // ServiceRootURL, required
     QString storePassword;         // StorePassword, required; never logged or shown
     QString publisherName;         // PublisherName, required
-    QString sharedDocumentsFolder; // SharedDocumentsFolder, or the XDG data home
+    QString sharedDocumentsFolder; // SharedDocumentsFolder, or the public documents
     QString serviceCaFile;         // ServiceCAFile, optional
 
     // Throws MissingSettingError for the first required key that is absent.
@@ -97,7 +98,7 @@ struct UpdaterSettings {
     QString updateUserName;        // UpdateUserName, required
     QString updatePassword;        // UpdatePassword, required; never logged or shown
     QString updateCaFile;          // UpdateCAFile, optional
-    QString sharedDocumentsFolder; // SharedDocumentsFolder, or the XDG data home
+    QString sharedDocumentsFolder; // SharedDocumentsFolder, or the public documents
     QString updatePublicKey;       // UpdatePublicKey, system file only (SystemUpdateSettings)
     QString updateDownloadFolder;  // UpdateDownloadFolder, system file only
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -19,7 +20,7 @@ public:
     // Opens the file, creating it (mode 0666 less the umask) when nothing has its name. False
     // when it cannot be opened, or when a link or anything but a regular file has its name.
     bool open(const std::filesystem::path& path);
-    bool isOpen() const { return handle_ >= 0; }
+    bool isOpen() const { return handle_ != kNoHandle; }
     void close();
 
     // False when not all of `data` could be written (the disk is full); what of it did reach
@@ -34,5 +35,7 @@ private:
     // stay.
     bool takeBackPartialWrite(std::size_t written);
 
-    int handle_ = -1;
+    // A file descriptor, or the value of a Windows handle.
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle;
 };

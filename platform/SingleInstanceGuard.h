@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 // Keeps a second copy of the validator from running in the same session. The guard is held
 // from acquire() until the object is destroyed, and the system frees it when the process ends,
@@ -22,5 +23,6 @@ public:
 
 private:
     QString name_;
-    int handle_ = -1;
+    // A file descriptor, or the value of a Windows handle; -1 while not held.
+    std::intptr_t handle_ = -1;
 };

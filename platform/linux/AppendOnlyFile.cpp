@@ -5,6 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The descriptor that the handle holds on this system.
+int descriptor(std::intptr_t handle) {
+    return static_cast<int>(handle);
+}
+
+} // namespace
+
 AppendOnlyFile::~AppendOnlyFile() {
     close();
 }
@@ -28,16 +37,16 @@ bool AppendOnlyFile::open(const std::filesystem::path& path) {
 }
 
 void AppendOnlyFile::close() {
-    if (handle_ >= 0)
-        ::close(handle_);
-    handle_ = -1;
+    if (handle_ != kNoHandle)
+        ::close(descriptor(handle_));
+    handle_ = kNoHandle;
 }
 
 bool AppendOnlyFile::append(std::string_view data) {
     std::size_t writtenSoFar = 0;
     while (writtenSoFar < data.size()) {
         const ssize_t written =
-            ::write(handle_, data.data() + writtenSoFar, data.size() - writtenSoFar);
+            ::write(descriptor(handle_), data.data() + writtenSoFar, data.size() - writtenSoFar);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -55,14 +64,14 @@ bool AppendOnlyFile::takeBackPartialWrite(std::size_t written) {
     // After an append the offset is the end of what this write put in the file. Only when
     // nothing was appended behind it since can it be cut off without touching others' lines;
     // otherwise the piece stays.
-    const off_t end = ::lseek(handle_, 0, SEEK_CUR);
+    const off_t end = ::lseek(descriptor(handle_), 0, SEEK_CUR);
     struct stat status {};
-    if (end < 0 || ::fstat(handle_, &status) != 0 || status.st_size != end)
+    if (end < 0 || ::fstat(descriptor(handle_), &status) != 0 || status.st_size != end)
         return false;
-    return ::ftruncate(handle_, end - static_cast<off_t>(written)) == 0;
+    return ::ftruncate(descriptor(handle_), end - static_cast<off_t>(written)) == 0;
 }
 
 qint64 AppendOnlyFile::size() const {
     struct stat status {};
-    return ::fstat(handle_, &status) == 0 ? static_cast<qint64>(status.st_size) : -1;
+    return ::fstat(descriptor(handle_), &status) == 0 ? static_cast<qint64>(status.st_size) : -1;
 }

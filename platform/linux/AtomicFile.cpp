@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/TemporaryFileName.h"
 #include "platform/linux/Descriptor.h"
 
 #include <QFile>
@@ -18,9 +19,9 @@
 
 namespace {
 
-// Temporary files are "<name>.XXXXXX.tmp", mkostemps filling the six X with letters and digits.
-constexpr std::string_view kRandomPart = "XXXXXX";
-constexpr std::string_view kTemporarySuffix = ".tmp";
+// mkostemps fills the six X of the temporary file's name with letters and digits.
+using TemporaryFileName::kRandomPart;
+constexpr std::string_view kTemporarySuffix = TemporaryFileName::kSuffix;
 // A cleanup that finds a temporary file before its writer could lock it removes it, and the
 // writer starts again with a new one; failing this many times in a row means something else
 // removes the files.
@@ -43,24 +44,6 @@ QString groupName(gid_t group) {
     if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
         return QString::fromLocal8Bit(found->gr_name);
     return QString::number(group);
-}
-
-bool isLetterOrDigit(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Whether `entry` is named as a temporary file of the file named `target`.
-bool isTemporaryName(std::string_view entry, std::string_view target) {
-    if (entry.size() != target.size() + 1 + kRandomPart.size() + kTemporarySuffix.size() ||
-        !entry.starts_with(target) || entry[target.size()] != '.' ||
-        !entry.ends_with(kTemporarySuffix))
-        return false;
-    const std::string_view random = entry.substr(target.size() + 1, kRandomPart.size());
-    for (const char c : random) {
-        if (!isLetterOrDigit(c))
-            return false;
-    }
-    return true;
 }
 
 // The temporary file beside the target. It is locked from its creation until it is closed, so
@@ -202,7 +185,7 @@ void removeLeftovers(const QString& target) {
     if (folder == nullptr)
         return;
     while (const dirent* entry = ::readdir(folder)) {
-        if (isTemporaryName(entry->d_name, std::string_view(targetName)))
+        if (TemporaryFileName::isTemporaryNameOf(entry->d_name, std::string_view(targetName)))
             removeIfAbandoned(::dirfd(folder), entry->d_name);
     }
     ::closedir(folder);

@@ -1,10 +1,9 @@
 #include "platform/RegularFile.h"
 
+#include "platform/RegularFileFailure.h"
 #include "platform/linux/Descriptor.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,19 +12,13 @@
 
 namespace {
 
+using RegularFile::fail;
+using RegularFile::failMissing;
+using RegularFile::failNotRegular;
 using RegularFile::Failure;
 
 QString systemReason(int systemError) {
     return QString::fromLocal8Bit(std::strerror(systemError));
-}
-
-[[noreturn]] void fail(const QString& path, Failure failure, const QString& reason) {
-    throw RegularFile::Error(path, failure, reason);
-}
-
-[[noreturn]] void failNotRegular(const QString& path) {
-    fail(path, Failure::NotRegularFile,
-         QStringLiteral("ce n'est pas un fichier ordinaire ; il n'est ni suivi ni ouvert"));
 }
 
 // What a failed lstat or open of `path` means for the reader.
@@ -33,8 +26,7 @@ QString systemReason(int systemError) {
     switch (systemError) {
     case ENOENT:
     case ENOTDIR:
-        fail(path, QFileInfo(path).dir().exists() ? Failure::FileMissing : Failure::FolderMissing,
-             systemReason(systemError));
+        failMissing(path, systemReason(systemError));
     case ELOOP: // the name became a link between the look and the open
         failNotRegular(path);
     case EACCES:
@@ -46,11 +38,6 @@ QString systemReason(int systemError) {
 }
 
 } // namespace
-
-RegularFile::Error::Error(const QString& path, Failure failure, const QString& reason)
-    : std::runtime_error(
-          QStringLiteral("lecture de « %1 » impossible : %2").arg(path, reason).toStdString())
-    , failure_(failure) {}
 
 QByteArray RegularFile::readAll(const QString& path) {
     const QByteArray name = QFile::encodeName(path);

@@ -14,7 +14,7 @@ SingleInstanceGuard::SingleInstanceGuard(const QString& name)
 
 SingleInstanceGuard::~SingleInstanceGuard() {
     if (handle_ >= 0)
-        ::close(handle_);
+        ::close(static_cast<int>(handle_));
 }
 
 SingleInstanceGuard::Outcome SingleInstanceGuard::acquire() {

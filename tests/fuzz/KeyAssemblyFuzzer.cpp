@@ -2,7 +2,7 @@
 // bit 2 the consumer clears the buffer first) and the key's character in two bytes. Whatever
 // comes, the index and the text stay inside the buffer.
 
-#include "capture/BarcodeAssembly.h"
+#include "capture/rules/BarcodeAssembly.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // A serial scanner's bytes as a barcode: one character per byte, the first dropped, no CR or LF
 // left.
 
-#include "capture/SerialBarcode.h"
+#include "capture/rules/SerialBarcode.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "platform/devices/ComPortLookup.h"
 
-#include "capture/ScannerCatalogue.h"
+#include "capture/rules/ScannerCatalogue.h"
 #include "tests/support/FakeDevices.h"
 
 #include <QFile>

@@ -45,7 +45,8 @@ TEST_F(InstallationSettingsTest, SystemFileIsTheFirstConfigDirThatHoldsOne) {
     QDir().mkpath(first); // holds no settings file
     writeFile(second, "PublisherName=Second\n");
     writeFile(third, "PublisherName=Third\nServiceCAFile=/third.pem\n");
-    qputenv("XDG_CONFIG_DIRS", (first + ':' + second + ':' + third).toUtf8());
+    qputenv("XDG_CONFIG_DIRS",
+            QStringList{first, second, third}.join(QDir::listSeparator()).toUtf8());
     const InstallationSettings settings = InstallationSettings::load();
     EXPECT_EQ(settings.required("PublisherName"), "Second");
     EXPECT_EQ(settings.optional("ServiceCAFile"), "") << "only one system file is read";
@@ -68,8 +69,16 @@ TEST_F(InstallationSettingsTest, ValidatorSettingsComeBackExactly) {
     EXPECT_EQ(settings.storePassword, "k7m2p9x4q");
     EXPECT_EQ(settings.publisherName, "Astrelin, SAS");
     EXPECT_EQ(settings.serviceCaFile, "/srv/ca bundle.pem");
+#ifdef _WIN32
+    // Where Windows keeps the Public Documents folder unless it was moved.
+    const QString publicDocuments =
+        QDir::fromNativeSeparators(qEnvironmentVariable("PUBLIC")) + QStringLiteral("/Documents");
+    EXPECT_EQ(settings.sharedDocumentsFolder.toLower(), publicDocuments.toLower())
+        << "without SharedDocumentsFolder, the Public Documents";
+#else
     EXPECT_EQ(settings.sharedDocumentsFolder, environment_.root() + QStringLiteral("/data"))
         << "without SharedDocumentsFolder, the XDG data home";
+#endif
 }
 
 struct MissingCase {

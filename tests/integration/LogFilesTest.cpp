@@ -1,18 +1,16 @@
 #include "common/LogFileSink.h"
 #include "common/RotatingLogFile.h"
 #include "tests/integration/LogTestFiles.h"
+#include "tests/integration/RotatingLogFileFixture.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -20,32 +18,6 @@ const QRegularExpression
     kRotateLine(QStringLiteral(R"(^#\[ROTATE LOG \d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3} ?\]$)"));
 const QRegularExpression
     kStartLine(QStringLiteral(R"(^#\[START LOG \d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3} ?\]$)"));
-
-// A line of exactly `size` bytes, CR LF included, that names itself.
-std::string lineOfSize(int number, int size) {
-    std::string line = "line " + std::to_string(number) + " ";
-    line.append(static_cast<size_t>(size) - line.size() - 2, 'x');
-    return line + "\r\n";
-}
-
-QByteArray withoutLineEnd(const std::string& line) {
-    return QByteArray::fromStdString(line.substr(0, line.size() - 2));
-}
-
-class RotatingLogFileTest : public testing::Test {
-protected:
-    static constexpr qint64 kLimit = 100;
-
-    QString folder() const { return directory_.path() + QStringLiteral("/Astrelin/Logs"); }
-    QString file(int index) const {
-        return folder() + QStringLiteral("/tampileur.0%1.tampileur.log").arg(index);
-    }
-    std::filesystem::path folderPath() const { return QFile::encodeName(folder()).toStdString(); }
-    RotatingLogFile makeFile() const { return {folderPath(), "tampileur", "tampileur", kLimit}; }
-    QStringList filesInFolder() const { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
-
-    QTemporaryDir directory_;
-};
 
 TEST_F(RotatingLogFileTest, CreatesFolderAndFileOnTheFirstLine) {
     RotatingLogFile log = makeFile();
@@ -145,82 +117,6 @@ TEST_F(RotatingLogFileTest, LinesAreDroppedQuietlyWhenTheFolderCannotBeMade) {
     log.append(lineOfSize(2, 30));
     log.flush();
     EXPECT_EQ(readLogLines(file(0)), QList<QByteArray>{withoutLineEnd(lineOfSize(2, 30))});
-}
-
-// What someone who may write the log folder could leave at the current file's name, to have
-// the log written elsewhere or to stall its writer.
-struct PlantedEntry {
-    const char* name;
-    void (*plant)(const QByteArray& current, const QByteArray& outside);
-};
-
-const PlantedEntry kPlantedEntries[] = {
-    {"link to an existing file",
-     [](const QByteArray& current, const QByteArray& outside) {
-         QFile victim(QFile::decodeName(outside));
-         ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
-         victim.write("untouched\r\n");
-         ASSERT_EQ(::symlink(outside.constData(), current.constData()), 0);
-     }},
-    {"link to a missing file",
-     [](const QByteArray& current, const QByteArray& outside) {
-         ASSERT_EQ(::symlink(outside.constData(), current.constData()), 0);
-     }},
-    {"named pipe",
-     [](const QByteArray& current, const QByteArray&) {
-         ASSERT_EQ(::mkfifo(current.constData(), 0600), 0);
-     }},
-};
-
-TEST_F(RotatingLogFileTest, WritesNothingThroughWhatIsPlantedAtTheCurrentName) {
-    for (const PlantedEntry& planted : kPlantedEntries) {
-        SCOPED_TRACE(planted.name);
-        QTemporaryDir outsideFolder;
-        const QString outside = outsideFolder.path() + QStringLiteral("/victim");
-        QDir().mkpath(folder());
-        planted.plant(QFile::encodeName(file(0)), QFile::encodeName(outside));
-        const bool outsideExisted = QFile::exists(outside);
-
-        RotatingLogFile log = makeFile();
-        log.append(lineOfSize(1, 30));
-        log.flush();
-        EXPECT_EQ(QFile::exists(outside), outsideExisted);
-        if (outsideExisted) {
-            EXPECT_EQ(readLogLines(outside), QList<QByteArray>{"untouched"});
-        }
-
-        // Once the planted entry is gone, logging resumes.
-        ASSERT_TRUE(QFile::remove(file(0)));
-        log.append(lineOfSize(2, 30));
-        log.flush();
-        EXPECT_EQ(readLogLines(file(0)), QList<QByteArray>{withoutLineEnd(lineOfSize(2, 30))});
-        ASSERT_TRUE(QFile::remove(file(0)));
-    }
-}
-
-TEST_F(RotatingLogFileTest, RotationMovesAndRemovesLinksNeverWhatTheyPointTo) {
-    QTemporaryDir outsideFolder;
-    QDir().mkpath(folder());
-    for (int index : {1, 2}) {
-        const QString victim = outsideFolder.path() + QStringLiteral("/victim%1").arg(index);
-        QFile victimFile(victim);
-        ASSERT_TRUE(victimFile.open(QIODevice::WriteOnly));
-        victimFile.write("untouched\r\n");
-        ASSERT_TRUE(QFile::link(victim, file(index)));
-    }
-
-    RotatingLogFile log = makeFile();
-    // Every line crosses the limit of a file that holds a START line, so each one rotates.
-    for (int number = 1; number <= 3; ++number)
-        log.append(lineOfSize(number, 101));
-    log.flush();
-
-    for (int index : {1, 2}) {
-        EXPECT_EQ(readLogLines(outsideFolder.path() + QStringLiteral("/victim%1").arg(index)),
-                  QList<QByteArray>{"untouched"});
-        EXPECT_FALSE(QFileInfo(file(index)).isSymLink());
-    }
-    EXPECT_EQ(readLogLines(file(1)).at(1), withoutLineEnd(lineOfSize(3, 101)));
 }
 
 class LogFileSinkTest : public testing::Test {

@@ -15,7 +15,11 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -23,6 +27,15 @@ namespace {
 constexpr int kLongWait = 60000; // ms; a generous bound for a loaded machine
 const QString kTag = QStringLiteral("tampileur");
 const QString kProgram = QStringLiteral("tampileur");
+
+// The system's id of the calling thread, which the log writes as its TID.
+qint64 systemThreadId() {
+#ifdef _WIN32
+    return ::GetCurrentThreadId();
+#else
+    return ::gettid();
+#endif
+}
 
 // An entry line, split into its fields.
 struct LogEntry {
@@ -65,7 +78,7 @@ public:
         std::vector<std::thread> threads;
         for (int thread = 0; thread < kThreads; ++thread) {
             threads.emplace_back([this, thread, &writer] {
-                kernelIds_[thread] = gettid();
+                systemIds_[thread] = systemThreadId();
                 for (int sequence = 0; sequence < messagesPerThread_; ++sequence)
                     writer.Error(QStringLiteral("%1 %2").arg(thread).arg(sequence), kTag);
             });
@@ -82,7 +95,7 @@ public:
             const int thread = parts[0].toInt();
             ASSERT_TRUE(thread >= 0 && thread < kThreads);
             EXPECT_EQ(parts[1].toInt(), next[thread]++) << "thread " << thread;
-            EXPECT_EQ(entry.threadId, kernelIds_[thread]);
+            EXPECT_EQ(entry.threadId, systemIds_[thread]);
             EXPECT_EQ(entry.level, QStringLiteral("ERROR"));
         }
         for (int count : next)
@@ -91,7 +104,7 @@ public:
 
 private:
     int messagesPerThread_ = 0;
-    pid_t kernelIds_[kThreads] = {};
+    qint64 systemIds_[kThreads] = {};
 };
 
 class LogWriterTest : public testing::Test {
@@ -116,7 +129,7 @@ TEST_F(LogWriterTest, SessionCreatesTheFolderAndTheFirstEntryTheFile) {
     }
     const std::vector<LogEntry> entries = readEntries({file(0)});
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].threadId, gettid());
+    EXPECT_EQ(entries[0].threadId, systemThreadId());
     EXPECT_EQ(entries[0].level, QStringLiteral("DEBUG"));
     EXPECT_EQ(entries[0].message, QStringLiteral("Current port COM = "));
 }
@@ -146,7 +159,7 @@ TEST_F(LogWriterTest, LinesFollowTheCallOrderAcrossThreads) {
     constexpr int kCallsPerThread = 200;
     std::mutex turn;
     int nextCall = 0;
-    std::map<int, pid_t> callerOfCall;
+    std::map<int, qint64> callerOfCall;
     {
         const LogSession session(folder(), kProgram);
         std::vector<std::thread> threads;
@@ -155,7 +168,7 @@ TEST_F(LogWriterTest, LinesFollowTheCallOrderAcrossThreads) {
                 for (int i = 0; i < kCallsPerThread; ++i) {
                     // The lock fixes the order of the calls across threads.
                     const std::lock_guard lock(turn);
-                    callerOfCall[nextCall] = gettid();
+                    callerOfCall[nextCall] = systemThreadId();
                     Log().Debug(QString::number(nextCall++), kTag);
                 }
             });

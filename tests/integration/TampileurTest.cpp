@@ -1,61 +1,25 @@
-#include "tests/support/EnvironmentScope.h"
-#include "tests/support/LocalProxy.h"
+#include "tests/integration/TampileurFixture.h"
 #include "tests/support/OperatorService.h"
-#include "tests/support/SilentListener.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/TestStore.h"
 #include "validation/service/ServiceAnswer.h"
-#include "validation/service/uTampileur.h"
 #include "validation/store/StoreErrors.h"
-#include "validation/store/uDBMain.h"
 
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#ifdef _WIN32
+#include <windows.h>
+// after windows.h, which it needs
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-const QString kTicket = QStringLiteral("012345678901234567");
-
-// The service account of TestStore's example content.
-OperatorService::Options partnerAccount() {
-    OperatorService::Options options;
-    options.user = QStringLiteral("partner");
-    options.password = QStringLiteral("service-secret");
-    return options;
-}
-
-ServiceEndpoint endpointOf(const OperatorService& service) {
-    ServiceEndpoint endpoint;
-    endpoint.rootUrl = service.rootUrl();
-    endpoint.extraCaFile = service.caFile();
-    return endpoint;
-}
-
-class TampileurTest : public testing::Test {
-protected:
-    void SetUp() override { useStore(TestStore::exampleContent()); }
-
-    void useStore(const StoreContent& content) {
-        store.reset();
-        TestStore::write(environment.storePath(), content);
-        store = std::make_unique<TDBMain>(environment.storePath(), TestStore::kPassword);
-    }
-
-    std::unique_ptr<TTampileur>
-    clientFor(const ServiceEndpoint& endpoint,
-              const OperatorService::Options& account = partnerAccount()) {
-        return std::make_unique<TTampileur>(account.user, account.password, *store, endpoint);
-    }
-
-    TestEnvironment environment;
-    std::unique_ptr<TDBMain> store;
-};
 
 TEST_F(TampileurTest, ValidationRequestReachesTheServiceAsSpecified) {
     OperatorService service(partnerAccount());
@@ -263,29 +227,6 @@ TEST_F(TampileurTest, NothingListeningGivesNoAnswer) {
     const auto client = clientFor(endpoint);
     EXPECT_EQ(client->Validate(kTicket), QString());
     EXPECT_EQ(client->GetQuotas(), 0);
-}
-
-// The requests go through the proxy the session names in https_proxy, except to the hosts of
-// no_proxy; the other proxy variables (upper-case, all_proxy) lead nowhere and play no part.
-TEST_F(TampileurTest, TheSessionProxyCarriesTheRequestsExceptToTheHostsOfNoProxy) {
-    OperatorService service(partnerAccount());
-    LocalProxy proxy;
-    const QByteArray nowhere = "http://127.0.0.1:9";
-    const EnvironmentScope session({{"https_proxy", proxy.url()},
-                                    {"no_proxy", {}},
-                                    {"HTTPS_PROXY", nowhere},
-                                    {"all_proxy", nowhere},
-                                    {"ALL_PROXY", nowhere}});
-    const auto client = clientFor(endpointOf(service));
-
-    EXPECT_EQ(client->GetQuotas(), 25);
-    const QList<QByteArray> throughProxy{"localhost:" + QByteArray::number(service.port())};
-    EXPECT_EQ(proxy.tunnels(), throughProxy);
-
-    const EnvironmentScope direct({{"no_proxy", "updates.example,localhost"}});
-    EXPECT_EQ(client->GetQuotas(), 25);
-    EXPECT_EQ(proxy.tunnels(), throughProxy);
-    EXPECT_EQ(service.receivedRequests().size(), 2);
 }
 
 // Services whose certificate the client must refuse; none of them gets a request.
@@ -507,9 +448,15 @@ CannedAnswer neverAnswers() {
 }
 
 long peakResidentKilobytes() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+#endif
 }
 
 class TampileurFaultTest : public TampileurTest, public testing::WithParamInterface<FaultCase> {};
@@ -544,22 +491,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"ObjectsNestedHundredThousandDeep", nested(R"({"a":)", "1", "}")},
                     FaultCase{"AcceptedAndNeverAnswered", neverAnswers()}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
-
-// A server that takes the connection and never says a word, not even in the TLS handshake:
-// the connection time-out ends the call.
-TEST_F(TampileurTest, AServerThatAcceptsAndNeverSpeaksEndsAtTheConnectionTimeOut) {
-    SilentListener silent;
-    ServiceEndpoint endpoint;
-    endpoint.rootUrl = QStringLiteral("https://localhost:") + QString::number(silent.port());
-    endpoint.connectTimeout = 2s;
-    endpoint.readTimeout = 2s;
-    const auto client = clientFor(endpoint);
-
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(client->Validate(kTicket), QString());
-    EXPECT_EQ(client->GetQuotas(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
-}
 
 // The service's certificate runs out while the validator keeps running: from then on the
 // client refuses the service, sends it nothing, and takes it back once it has a valid

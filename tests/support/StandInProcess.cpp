@@ -3,13 +3,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <csignal>
 #include <stdexcept>
-#include <sys/prctl.h>
 
 namespace {
 
-// Generous: making the throwaway authority and starting Python on a loaded machine.
+// Generous: making the throwaway authority on a loaded machine.
 constexpr int kStartTimeoutMs = 60000;
 constexpr int kCommandTimeoutMs = 30000;
 
@@ -50,38 +48,26 @@ StandInProcess::StandInProcess(const QString& script, QStringList arguments,
     if (!file.open(QIODevice::WriteOnly) || file.write(password.toUtf8() + '\n') < 0)
         fail(QStringLiteral("cannot write ") + passwordFile);
     file.close();
-    arguments.prepend(QStringLiteral(TAMPILEUR_STANDIN_DIR "/") + script);
-    arguments << QStringLiteral("--password-file") << passwordFile;
+    arguments << QStringLiteral("--password-file") << StandInChannel::serverPath(passwordFile);
     if (plainHttp)
         arguments << QStringLiteral("--plain");
     else
-        arguments << QStringLiteral("--certs-dir") << certsDir_;
+        arguments << QStringLiteral("--certs-dir") << StandInChannel::serverPath(certsDir_);
 
-    // Its log goes to the test's error output, which CTest shows when a test fails.
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A test that dies (a sanitizer stopping it at a report) takes its stand-in along; else the
-    // stand-in keeps the error output open and CTest waits for it until its time-out.
-    process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process_.start(QStringLiteral(TAMPILEUR_PYTHON3), arguments);
-    if (!process_.waitForStarted(kStartTimeoutMs))
-        fail(QStringLiteral("cannot start: ") + process_.errorString());
+    channel_ = std::make_unique<StandInChannel>(script, arguments);
     if (!plainHttp)
-        caFile_ = QString::fromUtf8(readField("ca-file: ", kStartTimeoutMs));
+        caFile_ =
+            StandInChannel::localPath(QString::fromUtf8(readField("ca-file: ", kStartTimeoutMs)));
     bool isNumber = false;
     port_ = readField("port: ", kStartTimeoutMs).toUShort(&isNumber);
     if (!isNumber || port_ == 0)
         fail(QStringLiteral("no port announced"));
 }
 
-StandInProcess::~StandInProcess() {
-    process_.kill();
-    process_.waitForFinished(kCommandTimeoutMs);
-}
+StandInProcess::~StandInProcess() = default;
 
 QJsonObject StandInProcess::command(const QJsonObject& request) {
-    process_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-    if (!process_.waitForBytesWritten(kCommandTimeoutMs))
-        throw std::runtime_error((name_ + QStringLiteral(": command not delivered")).toStdString());
+    channel_->writeLine(QJsonDocument(request).toJson(QJsonDocument::Compact), kCommandTimeoutMs);
     const QJsonObject reply = QJsonDocument::fromJson(readLine(kCommandTimeoutMs)).object();
     if (!reply.value(QStringLiteral("ok")).toBool())
         throw std::runtime_error((name_ + QStringLiteral(": command refused: ") +
@@ -100,12 +86,7 @@ QList<ReceivedRequest> StandInProcess::receivedRequests() {
 }
 
 QByteArray StandInProcess::readLine(int timeoutMs) {
-    while (!process_.canReadLine()) {
-        if (process_.state() != QProcess::Running || !process_.waitForReadyRead(timeoutMs))
-            throw std::runtime_error(
-                (name_ + QStringLiteral(": no answer on its standard output")).toStdString());
-    }
-    return process_.readLine().trimmed();
+    return channel_->readLine(timeoutMs);
 }
 
 QByteArray StandInProcess::readField(const QByteArray& prefix, int timeoutMs) {

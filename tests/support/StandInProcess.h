@@ -1,12 +1,14 @@
 #pragma once
 
+#include "tests/support/StandInChannel.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -22,7 +24,7 @@ struct ReceivedRequest {
     std::optional<QByteArray> header(const QByteArray& name) const;
 };
 
-// One stand-in server of tools/standin run as a child process for a test: started with its
+// One stand-in server of tools/standin run for a test (see StandInChannel): started with its
 // arguments, it announces "ca-file: PATH" (unless it serves plain HTTP) and "port: N" on its
 // standard output, then takes one JSON command a line on its standard input and answers each
 // with one JSON line. Throws std::runtime_error when it cannot be started or refuses a command.
@@ -54,7 +56,7 @@ private:
     QString name_;
     QTemporaryDir folder_;
     QString certsDir_;
-    QProcess process_;
+    std::unique_ptr<StandInChannel> channel_;
     QString caFile_;
     quint16 port_ = 0;
 };

@@ -33,7 +33,7 @@ void UpdateServer::publish(const QByteArray& path, const Publication& publicatio
     if (publication.file.isEmpty())
         command.insert(QStringLiteral("body"), QString::fromLatin1(publication.body.toBase64()));
     else
-        command.insert(QStringLiteral("file"), publication.file);
+        command.insert(QStringLiteral("file"), StandInChannel::serverPath(publication.file));
     if (!publication.contentType.isEmpty())
         command.insert(QStringLiteral("content_type"),
                        QString::fromLatin1(publication.contentType));

@@ -1,8 +1,8 @@
-#include "capture/BarcodeAssembly.h"
-#include "capture/RawInputNames.h"
-#include "capture/ScannerCatalogue.h"
-#include "capture/SerialBarcode.h"
-#include "capture/SerialScanFramer.h"
+#include "capture/rules/BarcodeAssembly.h"
+#include "capture/rules/RawInputNames.h"
+#include "capture/rules/ScannerCatalogue.h"
+#include "capture/rules/SerialBarcode.h"
+#include "capture/rules/SerialScanFramer.h"
 
 #include <QFile>
 #include <QMultiMap>

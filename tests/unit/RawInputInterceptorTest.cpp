@@ -1,6 +1,6 @@
-#include "capture/RawInputNames.h"
-#include "capture/ScannerCatalogue.h"
 #include "capture/ftRawInputInterceptor.h"
+#include "capture/rules/RawInputNames.h"
+#include "capture/rules/ScannerCatalogue.h"
 #include "tests/support/CaptureTestSupport.h"
 
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "capture/ScannerSelection.h"
 
-#include "capture/ScannerCatalogue.h"
 #include "capture/ScannerHost.h"
 #include "capture/SerialScanner.h"
+#include "capture/rules/ScannerCatalogue.h"
 #include "platform/devices/ComPortLookup.h"
 #include "tests/support/CaptureTestSupport.h"
 

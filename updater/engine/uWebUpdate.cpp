@@ -1,5 +1,6 @@
 #include "updater/engine/uWebUpdate.h"
 
+#include "platform/FileSync.h"
 #include "updater/signature/MinisignSignature.h"
 #include "updater/signature/SignatureCheck.h"
 #include "updater/signature/SignatureError.h"
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -88,7 +88,7 @@ std::optional<qint64> contentLength(const QByteArray& value) {
 // A temporary file of the folder, at last under `path`: made durable, then renamed in one step
 // over whatever bore that name.
 bool renameInto(QTemporaryFile& file, const QString& path) {
-    if (!file.flush() || ::fsync(file.handle()) != 0)
+    if (!flushToDisk(file))
         return false;
     file.close();
     std::error_code error;

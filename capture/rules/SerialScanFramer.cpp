@@ -1,4 +1,4 @@
-#include "capture/SerialScanFramer.h"
+#include "capture/rules/SerialScanFramer.h"
 
 #include <utility>
 

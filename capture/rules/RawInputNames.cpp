@@ -1,4 +1,4 @@
-#include "capture/RawInputNames.h"
+#include "capture/rules/RawInputNames.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "capture/BarcodeAssembly.h"
+#include "capture/rules/BarcodeAssembly.h"
 
 #include <algorithm>
 

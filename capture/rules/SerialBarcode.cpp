@@ -1,4 +1,4 @@
-#include "capture/SerialBarcode.h"
+#include "capture/rules/SerialBarcode.h"
 
 QString TrimSerialBarcode(const QString& Text) {
     QString barcode = Text.mid(1);

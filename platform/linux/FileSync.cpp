@@ -1,0 +1,7 @@
+#include "platform/FileSync.h"
+
+#include <unistd.h>
+
+bool flushToDisk(QFileDevice& file) {
+    return file.flush() && ::fsync(file.handle()) == 0;
+}

@@ -1,0 +1,7 @@
+#include "platform/PublicDocuments.h"
+
+#include <QStandardPaths>
+
+QString publicDocumentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
