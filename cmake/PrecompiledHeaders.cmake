@@ -12,8 +12,16 @@
 # because every file of the build is compiled with the same options and the same values of the
 # macros these headers look at (the top CMakeLists.txt sets them all); a mismatch would show as a
 # -Winvalid-pch error, never as a silent difference. A target that links no Qt (and so is built
-# without -fPIC) gets none.
-option(TAMPILEUR_PCH "Precompile the standard library's, Qt's and GoogleTest's headers" ON)
+# without -fPIC) gets none. It is GCC's way, on by default with GCC only: clang (the fuzzing
+# build) refuses a precompiled header made with other macros on the command line.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(pch_default ON)
+else()
+    set(pch_default OFF)
+endif()
+option(TAMPILEUR_PCH "Precompile the standard library's, Qt's and GoogleTest's headers"
+       ${pch_default})
+unset(pch_default)
 
 set(tampileur_pch_core_headers
     <algorithm> <array> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
