@@ -12,8 +12,9 @@
 # because every file of the build is compiled with the same options and the same values of the
 # macros these headers look at (the top CMakeLists.txt sets them all); a mismatch would show as a
 # -Winvalid-pch error, never as a silent difference. A target that links no Qt (and so is built
-# without -fPIC) gets none. It is GCC's way, on by default with GCC only: clang (the fuzzing
-# build) refuses a precompiled header made with other macros on the command line.
+# without -fPIC) gets none. The reuse rests on GCC's check of those macros, which looks only at
+# the ones the headers use; clang (the fuzzing build) checks them otherwise and has not been tried
+# here, so the option is on by default with GCC only.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(pch_default ON)
 else()
