@@ -2,7 +2,7 @@
 
 #include <QEventLoop>
 #include <QFutureWatcher>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 bool ModalWait::run(QThreadPool& pool, std::function<void()> call) {
     QEventLoop loop;

@@ -17,7 +17,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 #include <memory>
 
 void TFormMain::HandleThreadMessage(TOmniMessageQueue&, const TOmniMessage& msg) {

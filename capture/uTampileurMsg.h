@@ -38,7 +38,7 @@ public:
     // The text of the last barcode taken.
     const QString& barCode() const { return FBarCode; }
 
-private slots:
+private Q_SLOTS:
     void updateReady();
 
 private:

@@ -10,7 +10,7 @@
 // was there.
 class EnvironmentScope {
 public:
-    explicit EnvironmentScope(std::initializer_list<std::pair<const char*, QByteArray>> values);
+    EnvironmentScope(std::initializer_list<std::pair<const char*, QByteArray>> values);
     ~EnvironmentScope();
     EnvironmentScope(const EnvironmentScope&) = delete;
     EnvironmentScope& operator=(const EnvironmentScope&) = delete;

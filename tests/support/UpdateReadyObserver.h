@@ -21,7 +21,7 @@ public:
     // counted when it returns.
     void settle();
 
-private slots:
+private Q_SLOTS:
     void received();
 
 private:

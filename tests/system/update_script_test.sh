@@ -46,11 +46,22 @@ installer() { # <outcome>
 }
 
 expected_starts=1
+update_path=$PATH
 case $case in
 installed | refused)
     installer "$case" &
     helper=$! ;;
-not_taken) ;;
+not_taken)
+    # Nobody takes the request, so update.sh gives up after its minute. Its clock runs fast
+    # here: a "sleep" of the test's own passes at once and writes down what was asked of it.
+    mkdir "$work/bin"
+    cat >"$work/bin/sleep" <<FAKE
+#!/bin/sh
+echo "\$1" >>"$work/slept"
+FAKE
+    chmod 755 "$work/bin/sleep"
+    : >"$work/slept"
+    update_path=$work/bin:$PATH ;;
 validator_running)
     lock=$XDG_RUNTIME_DIR/PROGRAM_TIRVO_TAMPILEUR.lock
     exec 9>"$lock"
@@ -61,7 +72,8 @@ validator_running)
 *) fail "unknown case" ;;
 esac
 
-(cd / && "$work/programs/update.sh" "$file") 2>"$work/update.log" || fail "update.sh failed"
+(cd / && PATH=$update_path "$work/programs/update.sh" "$file") 2>"$work/update.log" ||
+    fail "update.sh failed"
 starts() { [ "$(cat "$work/validator-starts" 2>/dev/null | wc -l)" -eq "$1" ]; }
 if [ "$expected_starts" -gt 0 ]; then
     wait_until 120 starts 1 || fail "the validator was not started again: $(cat "$work/update.log")"
@@ -72,7 +84,9 @@ installed | refused | validator_running)
     grep -q "outcome=${case/validator_running/installed}" "$work/update.log" ||
         fail "the installer's result is not reported: $(cat "$work/update.log")" ;;
 not_taken)
-    grep -q "did not take" "$work/update.log" || fail "no word of the missing installer" ;;
+    grep -q "did not take" "$work/update.log" || fail "no word of the missing installer"
+    slept=$(awk '{ total += $1 } END { print total + 0 }' "$work/slept")
+    [ "$slept" -eq 60 ] || fail "update.sh waited $slept seconds for the installer, not a minute" ;;
 esac
 # A second start would show the validator's "already running" box to the counter.
 starts "$expected_starts" || fail "the validator was started $(wc -l <"$work/validator-starts") times"
