@@ -26,7 +26,7 @@ public:
     // Waits a few seconds at most for its answer.
     static bool askToComeToFront();
 
-public Q_SLOTS:
+public slots:
     // Named as the D-Bus method it answers.
     Q_SCRIPTABLE void BringToFront();
 

@@ -38,7 +38,7 @@ public:
     // The text of the last barcode taken.
     const QString& barCode() const { return FBarCode; }
 
-private Q_SLOTS:
+private slots:
     void updateReady();
 
 private:

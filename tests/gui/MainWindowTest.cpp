@@ -343,7 +343,7 @@ TEST_F(MainWindowTest, TheWindowManagersCloseMinimisesAndADoubleClickOnTheTrayIc
         EXPECT_TRUE(window->isMinimized());
     }
 
-    Q_EMIT child<QSystemTrayIcon>("TrayIcon1")->activated(QSystemTrayIcon::DoubleClick);
+    emit child<QSystemTrayIcon>("TrayIcon1")->activated(QSystemTrayIcon::DoubleClick);
     runEventsFor(100);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isMinimized());

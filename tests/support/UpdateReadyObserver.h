@@ -21,7 +21,7 @@ public:
     // counted when it returns.
     void settle();
 
-private Q_SLOTS:
+private slots:
     void received();
 
 private:
