@@ -1,12 +1,16 @@
 #include "net/TrustStore.h"
 
+#include "platform/SystemAuthorities.h"
+
 #include <QFile>
 #include <QHash>
 #include <array>
 #include <curl/curl.h>
 #include <mutex>
 #include <openssl/err.h>
+#include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <vector>
 
 namespace {
 
@@ -15,9 +19,23 @@ struct X509StoreDeleter {
 };
 using OwnedX509Store = std::unique_ptr<X509_STORE, X509StoreDeleter>;
 
-// The system's authorities as libcurl finds them by default: its bundle file and its folder of
-// hashed certificates (looked up lazily, one file per issuer).
+// The system's authorities: those of the system's own store where it has one, else as libcurl
+// finds them by default, its bundle file and its folder of hashed certificates (looked up lazily,
+// one file per issuer).
 bool loadSystemAuthorities(X509_STORE* store) {
+    const std::vector<QByteArray> certificates = systemAuthorityCertificates();
+    if (!certificates.empty()) {
+        for (const QByteArray& encoded : certificates) {
+            auto bytes = reinterpret_cast<const unsigned char*>(encoded.constData());
+            X509* const certificate = d2i_X509(nullptr, &bytes, encoded.size());
+            // One the library cannot read is left out, as the system's own TLS would.
+            if (certificate != nullptr) {
+                X509_STORE_add_cert(store, certificate);
+                X509_free(certificate);
+            }
+        }
+        return true;
+    }
     const curl_version_info_data* curlInfo = curl_version_info(CURLVERSION_NOW);
     if (curlInfo->cainfo != nullptr && X509_STORE_load_file(store, curlInfo->cainfo) != 1)
         return false;
