@@ -1,7 +1,10 @@
 #include "platform/SystemAuthorities.h"
 
+// wincrypt.h uses the types that windows.h declares, so it comes second.
+// clang-format off
 #include <windows.h>
 #include <wincrypt.h>
+// clang-format on
 
 std::vector<QByteArray> systemAuthorityCertificates() {
     std::vector<QByteArray> certificates;
