@@ -1,5 +1,7 @@
 #include "net/HttpBodyText.h"
 
+#include "platform/SystemCharsets.h"
+
 #include <QList>
 #include <QStringDecoder>
 
@@ -23,7 +25,9 @@ QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType) {
     // JSON is UTF-8 by definition; a charset nobody knows is more likely a server's slip than
     // a reason to throw the answer away.
     QStringDecoder decoder(charset.isEmpty() ? "UTF-8" : charset.constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Utf8);
-    return decoder.decode(body);
+    if (decoder.isValid())
+        return decoder.decode(body);
+    if (std::optional<QString> text = decodeWithSystemCharset(body, charset))
+        return *text;
+    return QStringDecoder(QStringDecoder::Utf8).decode(body);
 }
