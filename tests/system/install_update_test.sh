@@ -138,7 +138,9 @@ link_to_a_signed_file)
 *) fail "unknown case" ;;
 esac
 
-output=$(inside "$installer" 2>&1) || fail "the installer failed: $output"
+# Where the package puts it: the build folder may lie under a folder that the root hides (/tmp).
+install -D -m 755 "$installer" "$root/usr/sbin/tampileur-install-update"
+output=$(inside /usr/sbin/tampileur-install-update 2>&1) || fail "the installer failed: $output"
 result=$updates/$file.result
 [ -f "$result" ] || fail "no result record; the installer said: $output"
 value() { sed -n "s/^$1=//p" "$result"; }
