@@ -52,8 +52,7 @@ std::optional<UINT> codePageOf(const QByteArray& charset) {
 
 } // namespace
 
-std::optional<QString> decodeWithSystemCharset(const QByteArray& bytes,
-                                               const QByteArray& charset) {
+std::optional<QString> decodeWithSystemCharset(const QByteArray& bytes, const QByteArray& charset) {
     const std::optional<UINT> codePage = codePageOf(charset);
     if (!codePage || !::IsValidCodePage(*codePage) || bytes.size() > INT_MAX)
         return std::nullopt;
