@@ -21,7 +21,7 @@ namespace {
 
 // mkostemps fills the six X of the temporary file's name with letters and digits.
 using TemporaryFileName::kRandomPart;
-constexpr std::string_view kTemporarySuffix = TemporaryFileName::kSuffix;
+using TemporaryFileName::kSuffix;
 // A cleanup that finds a temporary file before its writer could lock it removes it, and the
 // writer starts again with a new one; failing this many times in a row means something else
 // removes the files.
@@ -124,12 +124,10 @@ public:
 private:
     // False when a cleanup removed the new file before it could be locked.
     bool createLocked() {
-        name_ =
-            QFile::encodeName(target_) + '.' +
-            QByteArray(kRandomPart.data(), static_cast<qsizetype>(kRandomPart.size())) +
-            QByteArray(kTemporarySuffix.data(), static_cast<qsizetype>(kTemporarySuffix.size()));
-        descriptor_.reset(
-            ::mkostemps(name_.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC));
+        name_ = QFile::encodeName(target_) + '.' +
+                QByteArray(kRandomPart.data(), static_cast<qsizetype>(kRandomPart.size())) +
+                QByteArray(kSuffix.data(), static_cast<qsizetype>(kSuffix.size()));
+        descriptor_.reset(::mkostemps(name_.data(), static_cast<int>(kSuffix.size()), O_CLOEXEC));
         if (descriptor_.get() < 0)
             fail(target_, "création d'un fichier temporaire dans son dossier");
         present_ = true;

@@ -90,17 +90,12 @@ public:
         }
         fail(target_, "création du fichier temporaire");
     }
-    ~TemporaryFile() { remove(); }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    // The file now lives on under the target's name only.
-    void renamed() { present_ = false; }
-    void remove() {
+    ~TemporaryFile() {
         if (present_)
             ::DeleteFileW(name_.c_str());
-        present_ = false;
     }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     // Writes the whole content and makes it durable before the file takes the target's name.
     void writeDurably(const QByteArray& content) {

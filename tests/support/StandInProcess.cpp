@@ -68,7 +68,8 @@ StandInProcess::~StandInProcess() = default;
 
 QJsonObject StandInProcess::command(const QJsonObject& request) {
     channel_->writeLine(QJsonDocument(request).toJson(QJsonDocument::Compact), kCommandTimeoutMs);
-    const QJsonObject reply = QJsonDocument::fromJson(readLine(kCommandTimeoutMs)).object();
+    const QJsonObject reply =
+        QJsonDocument::fromJson(channel_->readLine(kCommandTimeoutMs)).object();
     if (!reply.value(QStringLiteral("ok")).toBool())
         throw std::runtime_error((name_ + QStringLiteral(": command refused: ") +
                                   reply.value(QStringLiteral("error")).toString())
@@ -85,12 +86,8 @@ QList<ReceivedRequest> StandInProcess::receivedRequests() {
     return requests;
 }
 
-QByteArray StandInProcess::readLine(int timeoutMs) {
-    return channel_->readLine(timeoutMs);
-}
-
 QByteArray StandInProcess::readField(const QByteArray& prefix, int timeoutMs) {
-    const QByteArray line = readLine(timeoutMs);
+    const QByteArray line = channel_->readLine(timeoutMs);
     if (!line.startsWith(prefix))
         throw std::runtime_error(
             (name_ + QStringLiteral(": unexpected line: ") + QString::fromUtf8(line))

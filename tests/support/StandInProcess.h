@@ -50,7 +50,6 @@ public:
     QList<ReceivedRequest> receivedRequests();
 
 private:
-    QByteArray readLine(int timeoutMs);
     QByteArray readField(const QByteArray& prefix, int timeoutMs);
 
     QString name_;
