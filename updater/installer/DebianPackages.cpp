@@ -1,14 +1,19 @@
 #include "updater/installer/DebianPackages.h"
 
-#include "updater/installer/SharedUpdateFolder.h"
+#include "updater/installer/InstallError.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 
 namespace {
 
+// dpkg finishing what an interrupted installation left may run maintainer scripts; one that
+// hangs must not keep every later update waiting.
+constexpr int kRecoveryMilliseconds = 15 * 60 * 1000;
+
 struct ToolRun {
     int exitCode = -1;
+    bool timedOut = false;
     QByteArray output;
     QByteArray errors;
 };
@@ -21,9 +26,11 @@ QProcessEnvironment toolEnvironment() {
     return environment;
 }
 
-// Runs the tool to its end (installations take the time they take). With `forwarded`, its
-// output goes to the installer's own instead of being kept.
-ToolRun run(const QString& program, const QStringList& arguments, bool forwarded = false) {
+// Runs the tool to its end (installations take the time they take), or until `timeoutMs`
+// when one is given, when it is killed. With `forwarded`, its output goes to the installer's
+// own instead of being kept.
+ToolRun run(const QString& program, const QStringList& arguments, bool forwarded = false,
+            int timeoutMs = -1) {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -36,8 +43,12 @@ ToolRun run(const QString& program, const QStringList& arguments, bool forwarded
     if (!process.waitForStarted(-1))
         throw InstallError(
             QStringLiteral("%1 ne peut pas être lancé (%2).").arg(program, process.errorString()));
-    process.waitForFinished(-1);
     ToolRun result;
+    if (!process.waitForFinished(timeoutMs)) {
+        result.timedOut = true;
+        process.kill();
+        process.waitForFinished(-1);
+    }
     if (process.exitStatus() == QProcess::NormalExit)
         result.exitCode = process.exitCode();
     if (!forwarded) {
@@ -100,4 +111,23 @@ void DebianPackages::install(const QString& packageFile) const {
         throw InstallError(QStringLiteral("apt-get n'a pas pu installer le paquet (code de sortie "
                                           "%1, voir le journal du service).")
                                .arg(result.exitCode));
+}
+
+std::optional<QString> DebianPackages::finishInterrupted() const {
+    const ToolRun audit = run(QStringLiteral("/usr/bin/dpkg"), {QStringLiteral("--audit")});
+    if (audit.exitCode == 0 && audit.output.trimmed().isEmpty())
+        return std::nullopt;
+    const ToolRun repair =
+        run(QStringLiteral("/usr/bin/dpkg"), {QStringLiteral("--configure"), QStringLiteral("-a")},
+            true, kRecoveryMilliseconds);
+    if (repair.timedOut)
+        return QStringLiteral("Une installation interrompue n'a pas pu être terminée : "
+                              "« dpkg --configure -a » a été arrêté après %1 minutes.")
+            .arg(kRecoveryMilliseconds / 60000);
+    if (repair.exitCode != 0)
+        return QStringLiteral("Une installation interrompue n'a pas pu être terminée : "
+                              "« dpkg --configure -a » a échoué (code de sortie %1, voir le "
+                              "journal du service).")
+            .arg(repair.exitCode);
+    return QStringLiteral("Une installation interrompue a été terminée (dpkg --configure -a).");
 }

@@ -38,9 +38,9 @@ std::optional<UpdateComment> UpdateComment::parse(const QString& comment) {
 QByteArray InstallRecord::text() const {
     const QString content =
         QStringLiteral("outcome=%1\nfile=%2\ninstalled-before=%3\noffered=%4\ninstalled-after=%5\n"
-                       "reason=%6\n")
+                       "reason=%6\nrecovery=%7\n")
             .arg(outcomeName(outcome), oneLine(file), oneLine(installedBefore), oneLine(offered),
-                 oneLine(installedAfter), oneLine(reason));
+                 oneLine(installedAfter), oneLine(reason), oneLine(recovery));
     return content.toUtf8();
 }
 
@@ -51,5 +51,7 @@ QString InstallRecord::summary() const {
                     .arg(installedBefore, offered, installedAfter);
     if (!reason.isEmpty())
         line += QStringLiteral(" ; ") + oneLine(reason);
+    if (!recovery.isEmpty())
+        line += QStringLiteral(" ; ") + oneLine(recovery);
     return line;
 }

@@ -23,6 +23,7 @@ struct UpdateComment {
 //   offered=<version of the update, when it could be read>
 //   installed-after=<version installed now>
 //   reason=<why, in French; empty when installed>
+//   recovery=<what the run finished first of an installation cut short; empty when nothing>
 //
 // "refused": the file did not pass a check (no key configured, signature, package name, not a
 // later version) and nothing was installed; "failed": it passed them and its installation did
@@ -36,6 +37,7 @@ struct InstallRecord {
     QString offered;
     QString installedAfter;
     QString reason;
+    QString recovery;
 
     // One "key=value" a line, in the order above; line breaks in values become spaces.
     QByteArray text() const;

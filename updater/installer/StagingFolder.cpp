@@ -1,6 +1,7 @@
 #include "updater/installer/StagingFolder.h"
 
-#include "updater/installer/SharedUpdateFolder.h"
+#include "updater/installer/FileDescriptor.h"
+#include "updater/installer/InstallError.h"
 
 #include <QFile>
 #include <cerrno>

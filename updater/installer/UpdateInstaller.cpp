@@ -1,83 +1,112 @@
 #include "updater/installer/UpdateInstaller.h"
 
 #include "updater/installer/DebianPackages.h"
-#include "updater/installer/SharedUpdateFolder.h"
+#include "updater/installer/InstallError.h"
+#include "updater/installer/InstallerOutput.h"
 #include "updater/installer/StagingFolder.h"
+#include "updater/installer/UpdateFolders.h"
+#include "updater/installer/UpdateSignature.h"
 #include "updater/signature/MinisignSignature.h"
 
-#include <cstdio>
+#include <QStringDecoder>
 
 namespace {
 
 const QString kPackageName = QStringLiteral("tampileur");
+const QString kProductName = QStringLiteral("Tampileur");
 const QString kSignatureSuffix = QStringLiteral(".minisig");
-const QString kRequestSuffix = QStringLiteral(".request");
 const QString kResultSuffix = QStringLiteral(".result");
-// A release of the programs weighs a few megabytes.
-constexpr off_t kMaxPackageBytes = off_t{512} * 1024 * 1024;
 constexpr off_t kMaxSignatureBytes = MinisignSignature::kMaxTextBytes;
 
-// The suffixes the folder gives a file's companions must still fit in a file name.
-bool isPlainName(const QString& name) {
-    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) &&
-           !name.contains(QLatin1Char('/')) && name.toUtf8().size() <= 200;
-}
-
-void say(const QString& line) {
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
+// A name the updater gives a download: UTF-8, one line of printable characters, not hidden, no
+// folder, short enough for its companions' suffixes.
+std::optional<QString> plainName(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString name = decoder(bytes);
+    if (decoder.hasError() || name.isEmpty() || name.startsWith(QLatin1Char('.')) ||
+        name.contains(QLatin1Char('/')) || bytes.size() > 200)
+        return std::nullopt;
+    for (const QChar character : name) {
+        const QChar::Category category = character.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return std::nullopt;
+    }
+    return name;
 }
 
 } // namespace
 
-UpdateInstaller::UpdateInstaller(const SharedUpdateFolder& folder, const DebianPackages& packages,
-                                 SignatureCheck checkSignature, QString publicKey,
-                                 QString keyProblem)
-    : folder_(folder)
+UpdateInstaller::UpdateInstaller(const UpdateFolders& folders, const DebianPackages& packages,
+                                 QString publicKey, QString keyProblem)
+    : folders_(folders)
     , packages_(packages)
-    , checkSignature_(std::move(checkSignature))
     , publicKey_(std::move(publicKey))
     , keyProblem_(std::move(keyProblem)) {}
 
 bool UpdateInstaller::handleWaitingRequests() {
-    bool allHandled = true;
-    for (const QString& name : folder_.requestedNames()) {
-        try {
-            if (const std::optional<InstallRecord> record = handle(name))
-                say(record->summary());
-        } catch (const InstallError& error) {
-            say(QStringLiteral("%1 : %2").arg(name, QString::fromUtf8(error.what())));
-            allHandled = false;
-        }
+    const QList<ClaimedRequest> claims = folders_.claimRequests();
+    if (claims.isEmpty())
+        return true;
+    if (const std::optional<QString> recovery = packages_.finishInterrupted()) {
+        recovery_ = *recovery;
+        say(recovery_);
     }
+    bool allHandled = true;
+    for (qsizetype index = 0; index < claims.size(); ++index) {
+        const ClaimedRequest& claim = claims[index];
+        const QString shownName = printable(claim.name);
+        if (index >= kMaxRequestsPerRun) {
+            // Left for the loop's end, which says it once.
+        } else if (!claim.regularFile) {
+            say(QStringLiteral("La demande « %1.request » n'est pas un fichier ordinaire : elle "
+                               "est retirée sans être lue.")
+                    .arg(shownName));
+        } else {
+            try {
+                handle(claim);
+            } catch (const InstallError& error) {
+                say(QStringLiteral("%1 : %2").arg(shownName, QString::fromUtf8(error.what())));
+                allHandled = false;
+            }
+        }
+        if (!folders_.release(claim))
+            say(QStringLiteral("La demande « %1.request » n'a pas pu être supprimée tout entière "
+                               "du dossier des demandes prises.")
+                    .arg(shownName));
+    }
+    if (claims.size() > kMaxRequestsPerRun)
+        say(QStringLiteral("%1 demandes de plus ont été retirées sans être traitées : un passage "
+                           "en traite au plus %2.")
+                .arg(claims.size() - kMaxRequestsPerRun)
+                .arg(kMaxRequestsPerRun));
     return allHandled;
 }
 
-std::optional<InstallRecord> UpdateInstaller::handle(const QString& name) {
-    if (!folder_.remove(name + kRequestSuffix))
-        return std::nullopt;
-    if (!isPlainName(name)) {
-        // Hidden or too long for its companions' names: not a file the updater leaves.
-        InstallRecord record;
-        record.file = name;
-        record.reason =
-            QStringLiteral("Le nom « %1 » n'est pas un simple nom de fichier.").arg(name);
-        return record;
+void UpdateInstaller::handle(const ClaimedRequest& request) {
+    const std::optional<QString> name = plainName(request.name);
+    if (!name) {
+        // Not a name the updater gives: no record is published under it.
+        say(QStringLiteral("La demande « %1.request » est refusée : « %1 » n'est pas un simple nom "
+                           "de fichier.")
+                .arg(printable(request.name)));
+        return;
     }
     InstallRecord record;
     try {
-        record = install(name);
+        record = install(*name);
     } catch (const InstallError& error) {
         // The installer's own means failed (its working folder, a package tool): update.sh
         // still gets its answer.
         record.outcome = InstallRecord::Outcome::Failed;
-        record.file = name;
+        record.file = *name;
         record.reason = QString::fromUtf8(error.what());
     }
-    folder_.remove(name);
-    folder_.remove(name + kSignatureSuffix);
-    folder_.publish(name + kResultSuffix, record.text());
-    return record;
+    record.recovery = recovery_;
+    folders_.removeDownload(*name);
+    folders_.removeDownload(*name + kSignatureSuffix);
+    folders_.publishResult(*name + kResultSuffix, record.text());
+    say(record.summary());
 }
 
 InstallRecord UpdateInstaller::install(const QString& name) {
@@ -94,32 +123,32 @@ InstallRecord UpdateInstaller::install(const QString& name) {
         return refuse(keyProblem_);
 
     StagingFolder staging;
-    QString package;
-    QByteArray signature;
     try {
-        // The copy is what is checked and installed; the folder's file may change meanwhile.
-        const FileDescriptor file = folder_.openFile(name, kMaxPackageBytes);
-        package = staging.copy(file.get(), kMaxPackageBytes, QStringLiteral("update.deb"), name);
+        // The signature first: one that does not hold costs no copy of the file.
         const QString signatureName = name + kSignatureSuffix;
-        const FileDescriptor signatureFile = folder_.openFile(signatureName, kMaxSignatureBytes);
-        signature = readAll(signatureFile.get(), kMaxSignatureBytes, signatureName);
-    } catch (const InstallError& error) {
-        return refuse(QString::fromUtf8(error.what()));
-    }
-    // Gone from the shared folder before anything else, whatever comes of the checks.
-    folder_.remove(name);
-    folder_.remove(name + kSignatureSuffix);
-
-    try {
-        const QString comment = checkSignature_(package, signature, publicKey_);
-        const std::optional<UpdateComment> signedFor = UpdateComment::parse(comment);
+        const FileDescriptor signatureFile =
+            folders_.openDownload(signatureName, kMaxSignatureBytes);
+        const UpdateSignature signature = UpdateSignature::read(
+            readAll(signatureFile.get(), kMaxSignatureBytes, signatureName), publicKey_);
+        const std::optional<UpdateComment> signedFor =
+            UpdateComment::parse(signature.trustedComment());
         if (!signedFor)
             return refuse(QStringLiteral("Le commentaire signé « %1 » n'a pas la forme « product=… "
                                          "version=… file=… ».")
-                              .arg(comment));
+                              .arg(signature.trustedComment()));
+        if (signedFor->product != kProductName)
+            return refuse(QStringLiteral("La signature est celle du produit « %1 », pas de « %2 ».")
+                              .arg(signedFor->product, kProductName));
         if (signedFor->file != name)
             return refuse(QStringLiteral("La signature est celle du fichier « %1 », pas de « %2 ».")
                               .arg(signedFor->file, name));
+
+        // The copy is what is checked and installed; the folder's file may change meanwhile.
+        const FileDescriptor file = folders_.openDownload(name, kMaxUpdateBytes);
+        const QString package =
+            staging.copy(file.get(), kMaxUpdateBytes, QStringLiteral("update.deb"), name);
+        signature.checkFile(package);
+
         const QString packageName = packages_.field(package, QStringLiteral("Package"));
         record.offered = packages_.field(package, QStringLiteral("Version"));
         if (packageName != kPackageName)
@@ -137,14 +166,14 @@ InstallRecord UpdateInstaller::install(const QString& name) {
             return refuse(QStringLiteral("La version %1 n'est pas plus récente que la version "
                                          "installée %2.")
                               .arg(record.offered, record.installedBefore));
+
+        try {
+            packages_.install(package);
+        } catch (const InstallError& error) {
+            record.reason = QString::fromUtf8(error.what());
+        }
     } catch (const InstallError& error) {
         return refuse(QString::fromUtf8(error.what()));
-    }
-
-    try {
-        packages_.install(package);
-    } catch (const InstallError& error) {
-        record.reason = QString::fromUtf8(error.what());
     }
     record.installedAfter = packages_.installedVersion(kPackageName);
     if (record.installedAfter == record.offered) {

@@ -3,46 +3,52 @@
 #include "updater/installer/InstallRecord.h"
 
 #include <QString>
-#include <functional>
+#include <optional>
+#include <sys/types.h>
 
 class DebianPackages;
-class SharedUpdateFolder;
+struct ClaimedRequest;
+class UpdateFolders;
 
-// Installs the updates that update.sh hands over in the shared folder: for a file "<name>", its
-// signature "<name>.minisig" and the request "<name>.request". It trusts nothing the counter's
-// side did: it copies the file to a folder of its own and checks that copy against the
-// operator's key from the system's settings, the trusted comment against the file's name and
-// the package's version, the package's name, and that the version is later than the installed
-// one; then it installs that copy with apt. Whatever comes of it, the request, the file and its
-// signature leave the folder and "<name>.result" (InstallRecord) takes their place.
+// Installs the updates that update.sh hands over in the download folder: for a file "<name>",
+// its signature "<name>.minisig" and the request "<name>.request". It trusts nothing the
+// counter's side did. It first takes every request out of the users' reach (UpdateFolders),
+// whatever it is, so that nothing left there starts it again. For each request it reads the
+// signature and checks it against the operator's key from the system's settings before
+// anything else: the key, the signed trusted comment, which must name the product "Tampileur"
+// and this file. Only then does it copy the file (kMaxUpdateBytes at most) to a folder of its
+// own and check that copy: its signature, the package's name, the comment's version against the
+// package's, and a version later than the installed one; then it installs that copy with apt.
+// Whatever comes of it, the file and its signature leave the download folder, and the record
+// "<name>.result" (InstallRecord) is published in the results folder.
 class UpdateInstaller {
 public:
-    // Checks `file` against `signature` (the .minisig text) with the public key `publicKey`
-    // (minisign's "RW..." line): the trusted comment when the signature holds; throws
-    // InstallError with the reason otherwise.
-    using SignatureCheck = std::function<QString(const QString& file, const QByteArray& signature,
-                                                 const QString& publicKey)>;
+    // A release of the programs weighs a few megabytes; nothing larger is copied.
+    static constexpr off_t kMaxUpdateBytes = off_t{64} * 1024 * 1024;
+    // A run handles no more requests than this; the others are taken away, said in one line.
+    static constexpr qsizetype kMaxRequestsPerRun = 8;
 
     // `publicKey` empty: no key is configured, and `keyProblem` says why (a missing key or a
-    // settings file that cannot be read); every update is then refused.
-    UpdateInstaller(const SharedUpdateFolder& folder, const DebianPackages& packages,
-                    SignatureCheck checkSignature, QString publicKey, QString keyProblem);
+    // settings file that cannot be read or trusted); every update is then refused.
+    UpdateInstaller(const UpdateFolders& folders, const DebianPackages& packages, QString publicKey,
+                    QString keyProblem);
 
-    // Handles every request waiting in the folder now; false when one could not be handled
-    // to its end (its file is then left, without its request).
+    // Claims every request waiting in the download folder, finishes first what an interrupted
+    // installation left, then handles the requests; false when one could not be handled to
+    // its end.
     bool handleWaitingRequests();
 
-    // Handles the request for `name` (the request is claimed first, so two runs never handle
-    // the same one); nothing when another run had taken it.
-    std::optional<InstallRecord> handle(const QString& name);
-
 private:
+    // Handles a request update.sh can have written; says why and does nothing else for one
+    // whose name is not a plain file name.
+    void handle(const ClaimedRequest& request);
     // Checks and installs the file; the record says what came of it.
     InstallRecord install(const QString& name);
 
-    const SharedUpdateFolder& folder_;
+    const UpdateFolders& folders_;
     const DebianPackages& packages_;
-    SignatureCheck checkSignature_;
     QString publicKey_;
     QString keyProblem_;
+    // What this run finished of an interrupted installation, for every record.
+    QString recovery_;
 };

@@ -1,23 +1,22 @@
 // tampileur-install-update: installs, as root, the signed updates that the counter's updater
 // hands over in the package's download folder (see UpdateInstaller.h). Started by
 // tampileur-install-update.path; takes no arguments.
-#include "common/InstallationSettings.h"
 #include "updater/installer/DebianPackages.h"
-#include "updater/installer/SharedUpdateFolder.h"
+#include "updater/installer/InstallError.h"
+#include "updater/installer/InstallerOutput.h"
+#include "updater/installer/TrustedSettings.h"
+#include "updater/installer/UpdateFolders.h"
 #include "updater/installer/UpdateInstaller.h"
-#include "updater/installer/UpdateSignatureCheck.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
 
-const QString kUpdateFolder = QStringLiteral("/var/lib/tampileur/updates");
-
-void say(const QString& line) {
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
-}
+const QString kFolders = QStringLiteral("/var/lib/tampileur");
+// The system's settings file, always this one: root's installation trusts nothing a user or an
+// environment variable names.
+const QString kSettingsFile = QStringLiteral("/etc/xdg/Astrelin/tampileur.ini");
 
 } // namespace
 
@@ -25,8 +24,8 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     if (argc != 1) {
         say(QStringLiteral("Usage : tampileur-install-update (sans argument ; il traite les mises "
-                           "à jour déposées dans %1)")
-                .arg(kUpdateFolder));
+                           "à jour déposées dans %1/updates)")
+                .arg(kFolders));
         return 2;
     }
     if (::geteuid() != 0) {
@@ -38,15 +37,13 @@ int main(int argc, char** argv) {
     QString publicKey;
     QString keyProblem;
     try {
-        // The system's file alone: root's installation trusts nothing a user wrote.
-        const InstallationSettings settings = InstallationSettings::loadSystemFile();
-        publicKey = SystemUpdateSettings::from(settings).updatePublicKey;
+        publicKey = readTrustedUpdateKey(kSettingsFile);
         if (publicKey.isEmpty())
             keyProblem = QStringLiteral("Aucune clé publique de mise à jour (UpdatePublicKey) "
                                         "n'est donnée dans %1 : aucune mise à jour n'est "
                                         "installée.")
-                             .arg(settings.systemFile());
-    } catch (const SettingsError& error) {
+                             .arg(kSettingsFile);
+    } catch (const InstallError& error) {
         keyProblem = QString::fromUtf8(error.what()) +
                      QStringLiteral(" Aucune mise à jour n'est installée.");
     }
@@ -54,9 +51,9 @@ int main(int argc, char** argv) {
         say(keyProblem);
 
     try {
-        const SharedUpdateFolder folder(kUpdateFolder);
+        const UpdateFolders folders(kFolders);
         const DebianPackages packages;
-        UpdateInstaller installer(folder, packages, verifiedTrustedComment, publicKey, keyProblem);
+        UpdateInstaller installer(folders, packages, publicKey, keyProblem);
         return installer.handleWaitingRequests() ? 0 : 1;
     } catch (const InstallError& error) {
         say(QString::fromUtf8(error.what()));

@@ -43,23 +43,40 @@ template <std::size_t size> QByteArray bytesOf(const std::array<unsigned char, s
 
 } // namespace
 
-QString verifySignature(const MinisignSignature& signature, const MinisignPublicKey& key,
-                        const FileDigest::Value& fileDigest) {
+namespace {
+
+void checkKeyId(const MinisignSignature& signature, const MinisignPublicKey& key) {
     if (signature.keyId() != key.keyId())
         throw SignatureError(SignatureError::Reason::WrongKey,
                              QStringLiteral("La signature a été faite avec une autre clé (%1) "
                                             "que la clé publique de confiance (%2).")
                                  .arg(keyIdText(signature.keyId()), keyIdText(key.keyId())));
-    if (!ed25519Verifies(key.key(), signature.signature(), bytesOf(fileDigest)))
-        throw SignatureError(SignatureError::Reason::AlteredFile,
-                             QStringLiteral("Le fichier n'est pas celui qui a été signé : il a "
-                                            "été modifié, tronqué ou remplacé."));
+}
+
+QString checkedTrustedComment(const MinisignSignature& signature, const MinisignPublicKey& key) {
     if (!ed25519Verifies(key.key(), signature.globalSignature(),
                          bytesOf(signature.signature()) + signature.trustedComment()))
         throw SignatureError(SignatureError::Reason::BadGlobalSignature,
                              QStringLiteral("Le commentaire de confiance de la signature n'est "
                                             "pas celui qui a été signé."));
     return QString::fromUtf8(signature.trustedComment());
+}
+
+} // namespace
+
+QString verifySignature(const MinisignSignature& signature, const MinisignPublicKey& key,
+                        const FileDigest::Value& fileDigest) {
+    checkKeyId(signature, key);
+    if (!ed25519Verifies(key.key(), signature.signature(), bytesOf(fileDigest)))
+        throw SignatureError(SignatureError::Reason::AlteredFile,
+                             QStringLiteral("Le fichier n'est pas celui qui a été signé : il a "
+                                            "été modifié, tronqué ou remplacé."));
+    return checkedTrustedComment(signature, key);
+}
+
+QString verifyTrustedComment(const MinisignSignature& signature, const MinisignPublicKey& key) {
+    checkKeyId(signature, key);
+    return checkedTrustedComment(signature, key);
 }
 
 QString verifyFileSignature(const QString& filePath, const QByteArray& signatureText,

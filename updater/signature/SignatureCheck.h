@@ -15,6 +15,11 @@
 QString verifySignature(const MinisignSignature& signature, const MinisignPublicKey& key,
                         const FileDigest::Value& fileDigest);
 
+// The first and last of those checks, which need no file: the trusted comment of a signature by
+// the trusted key, read before the file it signs is touched. Throws SignatureError (WrongKey,
+// BadGlobalSignature).
+QString verifyTrustedComment(const MinisignSignature& signature, const MinisignPublicKey& key);
+
 // The same for a file on disk and the text of its signature file: parses the signature, reads
 // the file through the digest, verifies. Throws SignatureError, also UnreadableFile, and the
 // parse's MalformedSignature and LegacyForm.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+#include <sys/types.h>
+
+// Why the installer could not go on with a file or with its folders; the message is French and
+// names the file.
+class InstallError : public std::runtime_error {
+public:
+    explicit InstallError(const QString& message);
+
+    // The file `name` is larger than maxBytes.
+    static InstallError tooLarge(const QString& name, off_t maxBytes);
+};
+
+// The system's text for an errno value.
+QString systemError(int error);
