@@ -64,12 +64,30 @@ QMap<QString, QString> readSettingsFile(const QString& path) {
 SettingsError::SettingsError(const QString& message)
     : std::runtime_error(message.toStdString()) {}
 
-MissingSettingError::MissingSettingError(const QString& key, const QString& userFile,
-                                         const QString& systemFile)
-    : SettingsError(QStringLiteral("Le réglage « %1 » est absent ou vide : ni le fichier de "
-                                   "configuration %2 ni %3 ne le donnent.")
-                        .arg(key, userFile, systemFile))
+MissingSettingError::MissingSettingError(const QString& key, const QString& message)
+    : SettingsError(message)
     , key_(key) {}
+
+MissingSettingError MissingSettingError::absent(const QString& key, const QString& userFile,
+                                                const QString& systemFile) {
+    return MissingSettingError(key, QStringLiteral("Le réglage « %1 » est absent : ni le fichier "
+                                                   "de configuration %2 ni %3 ne le donnent.")
+                                        .arg(key, userFile, systemFile));
+}
+
+MissingSettingError MissingSettingError::setEmpty(const QString& key, const QString& file,
+                                                  const QString& hiddenFile) {
+    QString message =
+        QStringLiteral("Le réglage « %1 » est vide dans le fichier de configuration %2")
+            .arg(key, file);
+    if (!hiddenFile.isEmpty())
+        message += QStringLiteral(", qui l'emporte sur le fichier %1 : retirez-en la ligne "
+                                  "« %2= » ou donnez-lui une valeur.")
+                       .arg(hiddenFile, key);
+    else
+        message += QStringLiteral(" : donnez-lui une valeur.");
+    return MissingSettingError(key, message);
+}
 
 InstallationSettings::InstallationSettings(QString userFile, QString systemFile,
                                            QMap<QString, QString> userValues,
@@ -87,16 +105,15 @@ InstallationSettings InstallationSettings::load() {
                                 std::move(systemValues));
 }
 
-InstallationSettings InstallationSettings::loadSystemFile() {
-    const QString systemFile = systemFilePath();
-    return InstallationSettings(QString(), systemFile, {}, readSettingsFile(systemFile));
-}
-
 QString InstallationSettings::required(const QString& key) const {
     const QString value = optional(key);
-    if (value.isEmpty())
-        throw MissingSettingError(key, userFile_, systemFile_);
-    return value;
+    if (!value.isEmpty())
+        return value;
+    if (userValues_.contains(key))
+        throw MissingSettingError::setEmpty(key, userFile_, systemFile_);
+    if (systemValues_.contains(key))
+        throw MissingSettingError::setEmpty(key, systemFile_, QString());
+    throw MissingSettingError::absent(key, userFile_, systemFile_);
 }
 
 QString InstallationSettings::optional(const QString& key) const {
@@ -153,6 +170,15 @@ UpdaterSettings UpdaterSettings::from(const InstallationSettings& settings) {
     values.updateCaFile = settings.optional(QStringLiteral("UpdateCAFile"));
     values.sharedDocumentsFolder = settings.sharedDocumentsFolder();
     const SystemUpdateSettings system = SystemUpdateSettings::from(settings);
+    // The download folder is the package's hand-over to its installer, which installs signed
+    // updates only: without the key every download would end the validators for nothing.
+    if (!system.updateDownloadFolder.isEmpty() && system.updatePublicKey.isEmpty())
+        throw SettingsError(QStringLiteral("Le réglage « UpdatePublicKey » est absent ou vide dans "
+                                           "le fichier de configuration du système %1, qui donne "
+                                           "« UpdateDownloadFolder » : les mises à jour n'y sont "
+                                           "installées que signées. Donnez-y la clé publique de "
+                                           "l'opérateur ; aucune mise à jour n'est téléchargée.")
+                                .arg(settings.systemFile()));
     values.updatePublicKey = system.updatePublicKey;
     values.updateDownloadFolder = system.updateDownloadFolder;
     return values;

@@ -12,13 +12,20 @@ public:
     explicit SettingsError(const QString& message);
 };
 
-// A required value is absent or empty in both files.
+// A required value is absent from both files, or set empty in one of them.
 class MissingSettingError : public SettingsError {
 public:
-    MissingSettingError(const QString& key, const QString& userFile, const QString& systemFile);
+    // Neither file gives the key.
+    static MissingSettingError absent(const QString& key, const QString& userFile,
+                                      const QString& systemFile);
+    // `file` sets the key empty; `hiddenFile`, when not empty, is the file whose value it hides.
+    static MissingSettingError setEmpty(const QString& key, const QString& file,
+                                        const QString& hiddenFile);
     const QString& key() const { return key_; }
 
 private:
+    MissingSettingError(const QString& key, const QString& message);
+
     QString key_;
 };
 
@@ -33,11 +40,9 @@ public:
     // Reads both files now. Throws SettingsError naming the file when one exists but cannot
     // be read or is not written in the settings format.
     static InstallationSettings load();
-    // Reads the system's file alone, as a program run by root does: a user's file (root's own
-    // included) plays no part. Throws SettingsError as load() does.
-    static InstallationSettings loadSystemFile();
 
-    // Throws MissingSettingError when the key is absent or empty in both files.
+    // Throws MissingSettingError when the key is absent from both files or empty in the one
+    // that gives it (an empty value in the user's file hides the system's, as any value does).
     QString required(const QString& key) const;
     // Empty when absent.
     QString optional(const QString& key) const;
@@ -77,8 +82,7 @@ struct ValidatorSettings {
 };
 
 // What root's installation decides about updates, from the system's file only (systemOnly()):
-// the updater reads it with the rest of its settings, the program that installs updates as
-// root from InstallationSettings::loadSystemFile().
+// the updater reads it with the rest of its settings.
 struct SystemUpdateSettings {
     // UpdatePublicKey, optional: the minisign public key line update files must be signed
     // with; empty for none (updates are then trusted on TLS alone).

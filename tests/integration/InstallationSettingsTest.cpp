@@ -132,15 +132,38 @@ TEST_F(InstallationSettingsTest, WhatTheInstallationTrustsComesFromTheSystemFile
     EXPECT_EQ(settings.updateInfoUrl, "updates.example/softupdate/webupdate.htm");
 }
 
-// Root reads the system's file and nothing else: not even a badly written user's file stops it.
-TEST_F(InstallationSettingsTest, ARootProgramReadsTheSystemFileAlone) {
-    writeFile(systemFolder(), QByteArray(kSystemUpdate) + "PublisherName=System\n");
-    writeFile(userFolder(), "UpdatePublicKey=RWSuser\nthis line is not a setting\n");
-    const InstallationSettings settings = InstallationSettings::loadSystemFile();
-    const SystemUpdateSettings update = SystemUpdateSettings::from(settings);
-    EXPECT_EQ(update.updatePublicKey, "RWSinynLJkTLw/TcEjPx2chcQ2GMF+gtNKfSSL+EMrFwtid57GqrDWpH");
-    EXPECT_EQ(update.updateDownloadFolder, "/var/lib/tampileur/updates");
-    EXPECT_EQ(settings.optional("PublisherName"), "System");
+// The sample copied as a user's file: its empty value hides the system's, and the message names
+// the file that set it empty rather than saying that no file gives it.
+TEST_F(InstallationSettingsTest, AnEmptyValueNamesTheFileThatSetItEmpty) {
+    writeFile(systemFolder(), kComplete);
+    writeFile(userFolder(), "StorePassword=\n");
+    try {
+        ValidatorSettings::from(InstallationSettings::load());
+        FAIL() << "accepted";
+    } catch (const MissingSettingError& error) {
+        const QString message = QString::fromUtf8(error.what());
+        EXPECT_TRUE(message.contains(QStringLiteral("est vide dans le fichier de configuration ") +
+                                     userFolder()))
+            << error.what();
+        EXPECT_FALSE(message.contains(QStringLiteral("ne le donnent"))) << error.what();
+    }
+}
+
+// With the package's download folder, updates are installed only when signed: no key stops
+// the updater before it downloads anything.
+TEST_F(InstallationSettingsTest, ADownloadFolderWithoutAKeyStopsTheUpdater) {
+    for (const QByteArray& key : {QByteArray(), QByteArray("UpdatePublicKey=\n")}) {
+        writeFile(systemFolder(), key + "UpdateDownloadFolder=/var/lib/tampileur/updates\n");
+        writeFile(userFolder(), kUpdater);
+        try {
+            UpdaterSettings::from(InstallationSettings::load());
+            ADD_FAILURE() << "accepted with " << key.constData();
+        } catch (const SettingsError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            EXPECT_TRUE(message.contains(QStringLiteral("UpdatePublicKey"))) << error.what();
+            EXPECT_TRUE(message.contains(systemFolder())) << error.what();
+        }
+    }
 }
 
 // A user may not change what root's installation trusts: the key in the user's file, even
