@@ -6,6 +6,10 @@ ApplicationFolders::ApplicationFolders(const QString& sharedDocumentsFolder)
     : applicationData_(QDir::cleanPath(sharedDocumentsFolder) +
                        QStringLiteral("/Astrelin/Tampileur")) {}
 
+QStringList ApplicationFolders::writtenFolders() const {
+    return {applicationData_, logs(), applicationData_ + QStringLiteral("/assets")};
+}
+
 QString ApplicationFolders::logs() const {
     return applicationData_ + QStringLiteral("/Logs");
 }

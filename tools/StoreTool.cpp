@@ -2,12 +2,14 @@
 
 #include "common/ApplicationFolders.h"
 #include "common/InstallationSettings.h"
+#include "platform/GroupSharedFolders.h"
 #include "validation/store/ScalarValue.h"
 #include "validation/store/StoreAdministration.h"
 #include "validation/store/StoreCreation.h"
 #include "validation/store/StoreErrors.h"
 #include "validation/store/StoreSchema.h"
 
+#include <QFileInfo>
 #include <QMap>
 #include <limits>
 #include <stdexcept>
@@ -28,6 +30,8 @@ const char kUsage[] =
     "SharedDocumentsFolder).\n";
 
 const QString kMaskedSecret = QStringLiteral("********");
+// The group of the counter's users, which the package makes.
+const QString kCounterGroup = QStringLiteral("tampileur");
 
 class CommandLineError : public std::runtime_error {
 public:
@@ -121,12 +125,17 @@ private:
 struct StoreLocation {
     QString path;
     QString password;
+    // The folders of every counter user, when the settings name a shared documents folder.
+    QStringList sharedFolders;
 };
 
 StoreLocation storeLocation() {
     const InstallationSettings settings = InstallationSettings::load();
-    return {ApplicationFolders(settings.sharedDocumentsFolder()).store(),
-            settings.required(QStringLiteral("StorePassword"))};
+    const ApplicationFolders folders(settings.sharedDocumentsFolder());
+    StoreLocation location{folders.store(), settings.required(QStringLiteral("StorePassword")), {}};
+    if (!settings.optional(QStringLiteral("SharedDocumentsFolder")).isEmpty())
+        location.sharedFolders = folders.writtenFolders();
+    return location;
 }
 
 QString displayed(const ColumnValue& column) {
@@ -149,7 +158,8 @@ void printRow(QTextStream& output, const char* table, const QList<ColumnValue>& 
         output << "  " << column.name << " = " << displayed(column) << '\n';
 }
 
-int init(const QStringList& arguments, QTextStream& input, QTextStream& output) {
+int init(const QStringList& arguments, QTextStream& input, QTextStream& output,
+         QTextStream& errors) {
     const InitOptions options(arguments);
     const ConfigRow config{
         options.text("--imei"),
@@ -164,8 +174,20 @@ int init(const QStringList& arguments, QTextStream& input, QTextStream& output) 
     const StoreLocation location = storeLocation();
     StoreContent content{config, quota};
     content.config->password = readServicePassword(input);
+    // Made by root for every counter user: the tree is the group's, so that each user's
+    // validator writes its log, its version file and the store there.
+    const GroupSharedFolders::Sharing sharing =
+        GroupSharedFolders::share(location.sharedFolders, kCounterGroup);
+    if (sharing == GroupSharedFolders::Sharing::NoSuchGroup)
+        errors << "tampileur-store : le groupe « " << kCounterGroup
+               << " » n'existe pas (le paquet le crée) : les dossiers de la base restent à qui "
+                  "les crée, et seul lui pourra s'en servir.\n";
+    const bool shared = sharing == GroupSharedFolders::Sharing::Shared;
+    const bool existed = QFileInfo::exists(location.path);
     createStore(location.path, location.password, content,
                 options.force() ? ExistingStore::Replace : ExistingStore::Keep);
+    if (shared && !existed)
+        GroupSharedFolders::shareFile(location.path);
     output << "Base créée : " << location.path << '\n';
     return StoreTool::Success;
 }
@@ -226,7 +248,7 @@ int dispatch(const QStringList& arguments, QTextStream& input, QTextStream& outp
              QTextStream& errors) {
     const QString command = arguments.value(0);
     if (command == QStringLiteral("init"))
-        return init(arguments, input, output);
+        return init(arguments, input, output, errors);
     if (command == QStringLiteral("show"))
         return show(arguments, output);
     if (command == QStringLiteral("set-quota"))
