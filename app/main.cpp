@@ -7,10 +7,12 @@
 #include "common/Log.h"
 #include "platform/ExecutableFile.h"
 #include "platform/SingleInstanceGuard.h"
+#include "platform/SystemLog.h"
 #include "platform/TerminationSignals.h"
 #include "validation/GuardedApplication.h"
 #include "validation/store/uDBMain.h"
 
+#include <QFileInfo>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -21,9 +23,18 @@ int main(int, char** argv) {
         readProgramSettings<ValidatorSettings>(settingsProblem);
     // Without settings there is no log folder either; the problem is shown below.
     std::optional<LogSession> logSession;
-    if (settings)
-        logSession.emplace(ApplicationFolders(settings->sharedDocumentsFolder).logs(),
-                           ExecutableFile::baseName());
+    if (settings) {
+        const QString logs = ApplicationFolders(settings->sharedDocumentsFolder).logs();
+        logSession.emplace(logs, ExecutableFile::baseName());
+        // The session makes the folder when it can. When it cannot, the log is what failed:
+        // the installer learns it where it looks.
+        const QFileInfo folder(logs);
+        if (!folder.isDir() || !folder.isWritable())
+            reportToSystemLog(QStringLiteral("tampileur"),
+                              QStringLiteral("Le dossier du journal %1 ne peut pas être créé ou "
+                                             "écrit : le Tampileur ne tient pas de journal.")
+                                  .arg(logs));
+    }
 
     // The guard lives until the process ends; when it cannot be made, the validator runs
     // unguarded.

@@ -14,6 +14,7 @@
 #include "common/ExceptionLog.h"
 #include "common/Log.h"
 #include "common/VersionFile.h"
+#include "platform/SystemLog.h"
 #include "validation/GuardedApplication.h"
 #include "validation/ProgressDialog.h"
 #include "validation/store/uDBMain.h"
@@ -239,8 +240,16 @@ TMsgReceiver* TFormMain::MsgReceiver() {
 }
 
 void TFormMain::WriteVersionFile() {
-    writeVersionFile(ApplicationFolders(settings_.sharedDocumentsFolder).versionFile(),
-                     GetFileVersion());
+    const QString path = ApplicationFolders(settings_.sharedDocumentsFolder).versionFile();
+    try {
+        writeVersionFile(path, GetFileVersion());
+    } catch (const VersionFileError& error) {
+        // The updater needs the file; when the log cannot be written either, this is where
+        // the installer learns why.
+        reportToSystemLog(QStringLiteral("tampileur"),
+                          QStringLiteral("%1 (%2)").arg(QString::fromUtf8(error.what()), path));
+        throw;
+    }
 }
 
 TftRawInputInterceptor* TFormMain::Interceptor() const {

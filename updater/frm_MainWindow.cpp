@@ -2,6 +2,7 @@
 
 #include "common/ApplicationFolders.h"
 #include "common/VersionFile.h"
+#include "platform/SystemLog.h"
 #include "updater/UpdateReadyBroadcast.h"
 #include "updater/signature/SignatureError.h"
 #include "validation/GuardedApplication.h"
@@ -123,9 +124,9 @@ Tform_MainWindow::Tform_MainWindow(const UpdaterSettings& settings, const QStrin
 
     TimerClose.stop();
     setMarquee(true);
+    const QString versionFile = ApplicationFolders(settings.sharedDocumentsFolder).versionFile();
     try {
-        const QString installed =
-            readInstalledVersion(ApplicationFolders(settings.sharedDocumentsFolder).versionFile());
+        const QString installed = readInstalledVersion(versionFile);
         WebUpdate.HTTPPort = 443;
         WebUpdate.ProductInfo.setURL(settings.updateInfoUrl);
         WebUpdate.ProductInfo.VersionFormat = TVersionFormat::vfStandard;
@@ -137,6 +138,10 @@ Tform_MainWindow::Tform_MainWindow(const UpdaterSettings& settings, const QStrin
         // Start-up stops here; the check still runs on the first tick, as designed. The box
         // comes once the window is on screen.
         const QString message = QString::fromUtf8(error.what());
+        // The box names no file; the installer finds which one in the system's log.
+        reportToSystemLog(QStringLiteral("updater"),
+                          QStringLiteral("Le fichier de version %1 ne peut pas être lu : %2.")
+                              .arg(versionFile, message));
         QMetaObject::invokeMethod(
             this, [message] { GuardedApplication::handleException(VersionFileError(message)); },
             Qt::QueuedConnection);
