@@ -190,13 +190,7 @@ interrupted_installation)
     [ -e "$root/run/in-postinst" ] || fail "the maintainer script never ran: $(cat "$work/first-run.log")"
     # Every process of the throwaway root, as power loss or a killed service would end them.
     for _ in $(seq 50); do
-        killed=0
-        for process in /proc/[0-9]*; do
-            if [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ]; then
-                kill -KILL "${process#/proc/}" 2>/dev/null && killed=1
-            fi
-        done
-        [ "$killed" -eq 1 ] || break
+        signal_inside KILL || break
         sleep 0.1
     done
     rm "$root/run/block-postinst"

@@ -58,6 +58,10 @@ echo 'root:*::' >"$root/etc/gshadow"
 in_root() { dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null "$@"; }
 in_root -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg could not install the package: $(cat "$work/dpkg.log")"
 dpkg --root="$root" -s tampileur | grep -qx 'Status: install ok installed' || fail "not installed"
+# One version: the programs report the package's (a relabelled package would not).
+program_texts=$(strings -e l "$root/opt/astrelin/tampileur/tampileur")
+grep -qF "$(field Version)" <<<"$program_texts" ||
+    fail "the validator was built as another version than the package's $(field Version)"
 for program_file in tampileur updater update.sh; do
     [ -x "$root/$program/$program_file" ] || fail "$program/$program_file is not executable"
 done
@@ -104,11 +108,23 @@ updates=$root/var/lib/tampileur/updates
     fail "the download folder is $(stat -c '%u:%g %a %F' "$updates"), not root:tampileur 2770"
 [ "$(stat -c '%u %a' "$root/var/lib/tampileur")" = "0 755" ] ||
     fail "/var/lib/tampileur is $(stat -c '%u %a' "$root/var/lib/tampileur")"
+# The installer's own folders: the requests it takes, root's alone; its records, read by the group.
+[ "$(stat -c '%u:%g %a %F' "$root/var/lib/tampileur/claimed")" = "0:0 700 directory" ] ||
+    fail "the claims folder is $(stat -c '%u:%g %a' "$root/var/lib/tampileur/claimed")"
+[ "$(stat -c '%u:%g %a %F' "$root/var/lib/tampileur/results")" = "0:$group_id 750 directory" ] ||
+    fail "the results folder is $(stat -c '%u:%g %a' "$root/var/lib/tampileur/results")"
+# The settings file's folder, so that the documented command works as it is.
+[ "$(stat -c '%u %a %F' "$root/etc/xdg/Astrelin")" = "0 755 directory" ] ||
+    fail "the package does not make /etc/xdg/Astrelin"
 [ -L "$root/etc/systemd/system/paths.target.wants/tampileur-install-update.path" ] ||
     fail "the installer's path unit is not enabled"
 grep -qx 'UpdateDownloadFolder=/var/lib/tampileur/updates' \
     "$root/usr/share/doc/tampileur/examples/tampileur.ini.example" ||
     fail "the sample settings do not point the updater at the download folder"
+# Copied as a user's file, an empty value would hide the system's.
+sample_empty=$(grep -E '^[[:space:]]*[A-Za-z]+[[:space:]]*=[[:space:]]*$' \
+    "$root/usr/share/doc/tampileur/examples/tampileur.ini.example" || true)
+[ -z "$sample_empty" ] || fail "the sample settings give empty values: $sample_empty"
 
 # Installed again (an upgrade), the folder and the group stay as they are; a purge removes the
 # folder and the unit's state, and keeps the group.

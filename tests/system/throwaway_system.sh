@@ -27,6 +27,18 @@ mount -t tmpfs run "$root/run"
 # inside <command...>: runs in the throwaway root, as root, with a plain environment.
 inside() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 "$@"; }
 
+# signal_inside <signal> [<program name>]: sends the signal to every process of the root (of
+# that name only, when given); false when there was none.
+signal_inside() {
+    local process found=1
+    for process in /proc/[0-9]*; do
+        [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ] || continue
+        [ -z "${2:-}" ] || [ "$(cat "$process/comm" 2>/dev/null)" = "$2" ] || continue
+        kill "-$1" "${process#/proc/}" 2>/dev/null && found=0
+    done
+    return "$found"
+}
+
 # make_package <name> <version> [<shell line>]: a package with the package's real maintainer
 # scripts and units, whose only other file tells its version; the line, when given, runs first
 # in its postinst. Prints the package file's path.
