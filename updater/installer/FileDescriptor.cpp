@@ -2,7 +2,9 @@
 
 #include "updater/installer/InstallError.h"
 
+#include <QFile>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -21,6 +23,32 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
+}
+
+OpenedEntry openEntry(int parent, const QString& name, const QString& shownName, int flags) {
+    OpenedEntry entry;
+    entry.file =
+        FileDescriptor(::openat(parent, QFile::encodeName(name).constData(),
+                                flags | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!entry.file.isOpen()) {
+        const int error = errno;
+        if (error == ELOOP)
+            throw InstallError(
+                QStringLiteral("%1 est un lien symbolique, qui n'est pas suivi.").arg(shownName));
+        throw InstallError(
+            QStringLiteral("%1 ne peut pas être ouvert (%2).").arg(shownName, systemError(error)));
+    }
+    if (::fstat(entry.file.get(), &entry.status) != 0)
+        throw InstallError(
+            QStringLiteral("%1 ne peut pas être lu (%2).").arg(shownName, systemError(errno)));
+    return entry;
+}
+
+void requireRegularFile(const OpenedEntry& entry, off_t maxBytes, const QString& shownName) {
+    if (!S_ISREG(entry.status.st_mode))
+        throw InstallError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(shownName));
+    if (entry.status.st_size > maxBytes)
+        throw InstallError::tooLarge(shownName, maxBytes);
 }
 
 QByteArray readAll(int fd, off_t maxBytes, const QString& name) {

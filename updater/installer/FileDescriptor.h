@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // An open file descriptor, closed with its owner.
@@ -23,6 +24,22 @@ public:
 private:
     int fd_ = -1;
 };
+
+// An entry opened under a folder's descriptor, with what the system says of it.
+struct OpenedEntry {
+    FileDescriptor file;
+    struct stat status {};
+};
+
+// Opens `name` under the folder `parent` for reading, never through a symbolic link and
+// without blocking on a named pipe (the descriptor stays non-blocking); `flags` adds
+// O_DIRECTORY for a folder. Throws InstallError naming `shownName` when it cannot be opened or
+// its status read.
+OpenedEntry openEntry(int parent, const QString& name, const QString& shownName, int flags = 0);
+
+// Throws InstallError naming `shownName` unless the entry is a regular file of at most
+// maxBytes.
+void requireRegularFile(const OpenedEntry& entry, off_t maxBytes, const QString& shownName);
 
 // Reads the whole file behind the descriptor (at most maxBytes). Throws InstallError naming
 // `name`.

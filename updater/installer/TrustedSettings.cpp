@@ -4,9 +4,7 @@
 #include "updater/installer/FileDescriptor.h"
 #include "updater/installer/InstallError.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -17,25 +15,15 @@ constexpr off_t kMaxSettingsBytes = 64 * 1024;
 
 // Opens `name` under `parent` without following a link and checks who may change it.
 FileDescriptor openTrusted(int parent, const QString& name, const QString& path, int flags) {
-    FileDescriptor entry(::openat(parent, QFile::encodeName(name).constData(),
-                                  flags | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!entry.isOpen())
-        throw InstallError(
-            QStringLiteral("%1 ne peut pas être ouvert (%2).").arg(path, systemError(errno)));
-    struct stat status {};
-    if (::fstat(entry.get(), &status) != 0)
-        throw InstallError(
-            QStringLiteral("%1 ne peut pas être lu (%2).").arg(path, systemError(errno)));
-    if ((flags & O_DIRECTORY) == 0 && !S_ISREG(status.st_mode))
-        throw InstallError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(path));
-    if (status.st_uid != 0 || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    OpenedEntry entry = openEntry(parent, name, path, flags);
+    if ((flags & O_DIRECTORY) == 0)
+        requireRegularFile(entry, kMaxSettingsBytes, path);
+    if (entry.status.st_uid != 0 || (entry.status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         throw InstallError(QStringLiteral("%1 doit appartenir à root et ne pouvoir être modifié "
                                           "ni par son groupe ni par les autres : ce qu'il dit "
                                           "n'est pas pris en compte.")
                                .arg(path));
-    if (status.st_size > kMaxSettingsBytes)
-        throw InstallError::tooLarge(path, kMaxSettingsBytes);
-    return entry;
+    return std::move(entry.file);
 }
 
 } // namespace

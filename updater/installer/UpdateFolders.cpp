@@ -22,20 +22,12 @@ constexpr int kMaxRemovalDepth = 64;
 // a link, and checks that root owns it and that none of the `forbidden` mode bits are set.
 FileDescriptor openFolder(int parent, const QString& name, const QString& path, mode_t forbidden,
                           const QString& expected) {
-    FileDescriptor folder(::openat(parent, QFile::encodeName(name).constData(),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.isOpen())
-        throw InstallError(QStringLiteral("Le dossier %1 ne peut pas être ouvert (%2).")
-                               .arg(path, systemError(errno)));
-    struct stat status {};
-    if (::fstat(folder.get(), &status) != 0)
-        throw InstallError(QStringLiteral("Le dossier %1 ne peut pas être lu (%2).")
-                               .arg(path, systemError(errno)));
-    if (status.st_uid != 0 || (status.st_mode & forbidden) != 0)
+    OpenedEntry folder = openEntry(parent, name, path, O_DIRECTORY);
+    if (folder.status.st_uid != 0 || (folder.status.st_mode & forbidden) != 0)
         throw InstallError(QStringLiteral("Le dossier %1 doit appartenir à root et être en mode "
                                           "%2 : aucune mise à jour n'est installée.")
                                .arg(path, expected));
-    return folder;
+    return std::move(folder.file);
 }
 
 // The names in the folder, "." and ".." aside.
@@ -139,30 +131,13 @@ bool UpdateFolders::release(const ClaimedRequest& request) const {
 }
 
 FileDescriptor UpdateFolders::openDownload(const QString& name, off_t maxBytes) const {
-    // Non-blocking, so that a named pipe put at the name cannot hold the installer.
-    FileDescriptor file(::openat(downloads_.get(), QFile::encodeName(name).constData(),
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.isOpen()) {
-        const int error = errno;
-        if (error == ELOOP)
-            throw InstallError(
-                QStringLiteral("%1 est un lien symbolique, qui n'est pas suivi.").arg(name));
-        throw InstallError(
-            QStringLiteral("%1 ne peut pas être ouvert (%2).").arg(name, systemError(error)));
-    }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
+    OpenedEntry download = openEntry(downloads_.get(), name, name);
+    requireRegularFile(download, maxBytes, name);
+    const int flags = ::fcntl(download.file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(download.file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw InstallError(
             QStringLiteral("%1 ne peut pas être lu (%2).").arg(name, systemError(errno)));
-    if (!S_ISREG(status.st_mode))
-        throw InstallError(QStringLiteral("%1 n'est pas un fichier ordinaire.").arg(name));
-    if (status.st_size > maxBytes)
-        throw InstallError::tooLarge(name, maxBytes);
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        throw InstallError(
-            QStringLiteral("%1 ne peut pas être lu (%2).").arg(name, systemError(errno)));
-    return file;
+    return std::move(download.file);
 }
 
 bool UpdateFolders::removeDownload(const QString& name) const {
