@@ -5,19 +5,27 @@
 set -euo pipefail
 
 export QT_QPA_PLATFORM=xcb
-openbox --sm-disable >/dev/null 2>&1 &
-openbox_pid=$!
-trap 'kill "$openbox_pid" 2>/dev/null || true; wait "$openbox_pid" 2>/dev/null || true' EXIT
+openbox_pid=
+trap '[ -z "$openbox_pid" ] || kill "$openbox_pid" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 
-# Openbox announces itself on the root window once it manages the screen.
-for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    kill -0 "$openbox_pid" 2>/dev/null || { echo "openbox did not start" >&2; exit 1; }
-    sleep 0.1
+# Openbox announces itself on the root window once it manages the screen. On a loaded machine
+# it has been seen to end at once, its server not ready yet: it is started again, a few times.
+managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for attempt in 1 2 3; do
+    openbox --sm-disable >"${TMPDIR:-/tmp}/openbox.$$.log" 2>&1 &
+    openbox_pid=$!
+    for _ in $(seq 300); do
+        managed && break
+        kill -0 "$openbox_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    managed && break
+    echo "openbox did not take the screen (attempt $attempt): $(cat "${TMPDIR:-/tmp}/openbox.$$.log")" >&2
+    kill "$openbox_pid" 2>/dev/null || true
+    wait "$openbox_pid" 2>/dev/null || true
+    sleep 1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || {
-    echo "openbox did not take the screen" >&2
-    exit 1
-}
+rm -f "${TMPDIR:-/tmp}/openbox.$$.log"
+managed || exit 1
 
 "$@"
