@@ -15,7 +15,8 @@ struct UpdateComment {
     static std::optional<UpdateComment> parse(const QString& comment);
 };
 
-// What came of one handed-over update, left beside it as "<file>.result" for update.sh:
+// What came of one handed-over update, published as "<file>.result" in the results folder for
+// update.sh:
 //
 //   outcome=installed|refused|failed
 //   file=<the update's file name>
