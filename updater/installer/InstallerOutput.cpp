@@ -15,11 +15,9 @@ QString escapedText(const QString& text, bool backslash) {
     QString result;
     result.reserve(text.size());
     for (const QChar character : text) {
-        const QChar::Category category = character.category();
         if (backslash && character == QLatin1Char('\\'))
             result += QStringLiteral("\\\\");
-        else if (category == QChar::Other_Control || category == QChar::Separator_Line ||
-                 category == QChar::Separator_Paragraph)
+        else if (isLineBreaking(character))
             result += escaped(character.unicode());
         else
             result += character;
@@ -28,6 +26,12 @@ QString escapedText(const QString& text, bool backslash) {
 }
 
 } // namespace
+
+bool isLineBreaking(QChar character) {
+    const QChar::Category category = character.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
 
 QString printable(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

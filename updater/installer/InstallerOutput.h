@@ -9,6 +9,10 @@
 // another line: names are made printable where they are put into a message, and say() escapes
 // whatever control characters are left.
 
+// Whether the character may not stand as it is in a printed line: a control character (line
+// breaks, escape sequences, C1 controls) or a line or paragraph separator.
+bool isLineBreaking(QChar character);
+
 // A name taken as bytes, with each control character (line breaks, escape sequences, C1
 // controls) and each line or paragraph separator written as an escape ("\x0a", "\u2028"), and
 // "\" as "\\"; when the bytes are not UTF-8, every byte outside printable ASCII is "\xNN".

@@ -9,6 +9,7 @@
 #include "updater/signature/MinisignSignature.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -26,12 +27,8 @@ std::optional<QString> plainName(const QByteArray& bytes) {
     if (decoder.hasError() || name.isEmpty() || name.startsWith(QLatin1Char('.')) ||
         name.contains(QLatin1Char('/')) || bytes.size() > 200)
         return std::nullopt;
-    for (const QChar character : name) {
-        const QChar::Category category = character.category();
-        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
-            category == QChar::Separator_Paragraph)
-            return std::nullopt;
-    }
+    if (std::any_of(name.cbegin(), name.cend(), isLineBreaking))
+        return std::nullopt;
     return name;
 }
 
