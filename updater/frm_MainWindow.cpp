@@ -87,7 +87,8 @@ Tform_MainWindow::Tform_MainWindow(const UpdaterSettings& settings, const QStrin
     WebUpdate.updatePublicKey = trustedKey(settings);
     WebUpdate.updateCaFile = settings.updateCaFile;
     WebUpdate.infoWindow = &infoForm_;
-    WebUpdate.processMessages = [] {
+    WebUpdate.processMessages = [this] {
+        showDownloadPosition();
         QCoreApplication::processEvents();
     };
     WebUpdate.OnBeforeShowInfo = [this](bool& ShowInfo, bool& CheckForUpdate) {
@@ -192,9 +193,18 @@ void Tform_MainWindow::WebUpdateDownload(int Total, int Downloaded) {
     // The information page's reads come while the marquee runs, and leave it running.
     if (marquee_)
         return;
+    // Shown at the application's next turn: the bar paints at once on every change, and reads
+    // come far more often than a screen shows them.
+    downloadPosition_ = DownloadPosition{Total, Downloaded};
+}
+
+void Tform_MainWindow::showDownloadPosition() {
+    if (!downloadPosition_)
+        return;
     // A maximum of 0 would turn the bar into a marquee.
-    ProgressBar->setMaximum(std::max(Total, 1));
-    ProgressBar->setValue(Downloaded);
+    ProgressBar->setMaximum(std::max(downloadPosition_->total, 1));
+    ProgressBar->setValue(downloadPosition_->downloaded);
+    downloadPosition_.reset();
 }
 
 void Tform_MainWindow::WebUpdateAfterDownload(const QString& FileName) {

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -53,10 +54,17 @@ private:
 
     void setMessage(const QString& text);
     void setMarquee(bool marquee);
+    void showDownloadPosition();
     void closeWindow();
 
     // The bar's style: a marquee, or the progress of the download.
     bool marquee_ = true;
+    // The download's last position (bytes announced and read), not shown yet.
+    struct DownloadPosition {
+        int total;
+        int downloaded;
+    };
+    std::optional<DownloadPosition> downloadPosition_;
     QString programFolder_;
     InfoForm infoForm_;
     // Set once the program itself closes the window; the user cannot.

@@ -17,6 +17,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtCore/qtestsupport_core.h>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -235,6 +236,7 @@ TEST_F(UpdaterWindowTest, AnUpdateShowsEachStepAndReplacesAnOlderDownload) {
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.first().first, 300000);
     EXPECT_EQ(progress.last(), std::make_pair(300000, 300000));
+    EXPECT_TRUE(std::is_sorted(progress.cbegin(), progress.cend()));
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
     EXPECT_EQ(older.readAll(), download.body);
     EXPECT_TRUE(boxes.texts.isEmpty());

@@ -6,6 +6,7 @@
 #include "updater/engine/uWebUpdate.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -402,9 +403,36 @@ TEST_F(WebUpdateTest, ACheckStartedDuringATransferReturnsFalseAtOnce) {
 
     EXPECT_TRUE(engine.CheckForAnUpdate());
     EXPECT_FALSE(engine.Active());
-    EXPECT_GE(nestedResults.size(), 5);
+    // At least after the first and the last read of the page and of the file.
+    EXPECT_GE(nestedResults.size(), 4);
     EXPECT_FALSE(nestedResults.contains(true));
     EXPECT_EQ(server.receivedRequests().size(), 2);
+}
+
+// The application gets a turn after a transfer's first and last reads and at most once a frame
+// between them, not for each of the file's 489 reads; the last one sees the last position.
+TEST_F(WebUpdateTest, TheApplicationRunsAsOftenAsAWindowPaintsNotForEveryRead) {
+    publishPage(updatePage());
+    Publication download;
+    download.body = fileBody(500000);
+    server.publish(kFilePath, download);
+    int fileTurns = 0;
+    std::pair<int, int> seenAtLastTurn;
+    engine.processMessages = [&] {
+        if (!events.contains("BeforeDownload"))
+            return;
+        ++fileTurns;
+        seenAtLastTurn = reads.last();
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(engine.CheckForAnUpdate());
+    const qint64 elapsedMs = clock.elapsed();
+
+    EXPECT_GE(fileTurns, 2);
+    EXPECT_LE(fileTurns, 2 + elapsedMs / 16 + 1);
+    EXPECT_EQ(seenAtLastTurn, std::make_pair(500000, 500000));
 }
 
 TEST_F(WebUpdateTest, AbortEndsTheTransferWithoutAnEvent) {

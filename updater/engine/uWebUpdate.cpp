@@ -25,6 +25,10 @@ constexpr qsizetype kMaxPageBytes = 1024 * 1024;
 // One read of a transfer, one OnDownload.
 constexpr std::size_t kReadBytes = 1025;
 constexpr quint32 kTlsPort = 443;
+// Between two reads the application gets a turn at most this often: a window cannot paint the
+// progress more often (one frame at 60 Hz), and a turn of the event loop for each 1 KiB read
+// would cost more than the read itself.
+constexpr std::chrono::milliseconds kMessageInterval{16};
 // Slower than this over a whole read time-out, a transfer has stalled.
 constexpr std::size_t kMinimumBytesPerSecond = 1024;
 const QString kSignatureSuffix = QStringLiteral(".minisig");
@@ -158,9 +162,19 @@ public:
         if (engine_.OnDownload)
             engine_.OnDownload(clampedToInt(engine_.FFileSize),
                                clampedToInt(engine_.FDownloadedSize));
-        if (engine_.processMessages)
-            engine_.processMessages();
+        const auto now = std::chrono::steady_clock::now();
+        if (!lastTurn_ || now - *lastTurn_ >= kMessageInterval) {
+            lastTurn_ = now;
+            engine_.letApplicationRun();
+        }
         return !engine_.FAborting;
+    }
+
+    // After the last read: the application sees the transfer's last position, whenever its
+    // previous turn was.
+    void lastReadDone() {
+        if (lastTurn_)
+            engine_.letApplicationRun();
     }
 
     // After the transfer (`completed` when it ended normally): whether it succeeded. Whatever
@@ -174,6 +188,10 @@ protected:
 
     TWebUpdate& engine_;
     bool hasLength_ = false;
+
+private:
+    // When the application last had a turn during this transfer; nothing before its first read.
+    std::optional<std::chrono::steady_clock::time_point> lastTurn_;
 };
 
 // An information page or a signature, in memory. An answer larger than the limit is refused
@@ -293,6 +311,11 @@ TWebUpdate::~TWebUpdate() {
     Abort();
 }
 
+void TWebUpdate::letApplicationRun() {
+    if (processMessages)
+        processMessages();
+}
+
 void TWebUpdate::fire(const std::function<void()>& event) {
     if (event)
         event();
@@ -397,6 +420,7 @@ bool TWebUpdate::HttpTransfer(const QString& address, Receiver& receiver) {
         } catch (const std::exception&) {
             completed = false;
         }
+        receiver.lastReadDone();
     }
     const bool succeeded = receiver.finish(completed) && !FAborting;
     cancellation_.reset();

@@ -24,9 +24,10 @@ public:
 // The update engine: fetches the update server's information page (following the redirections
 // the page names), compares the version it publishes with the installed one and downloads the
 // update file into the target folder, reporting each step through the events below. Everything
-// runs on the calling (user-interface) thread inside CheckForAnUpdate; between two reads of a
-// transfer the engine calls processMessages so the application stays responsive, and a check
-// started from there returns false at once.
+// runs on the calling (user-interface) thread inside CheckForAnUpdate; during a transfer the
+// engine calls processMessages so the application stays responsive (after the first read, then
+// after a read at most once a frame, and after the last read), and a check started from there
+// returns false at once.
 //
 // Every request is a GET in HTTP/1.0 with the user agent "TirvoUpdater", "Accept: */*" and
 // nothing taken from a cache; it goes to HTTPPort, over TLS (verified against the system's
@@ -83,7 +84,8 @@ public:
     // once connected; a transfer that keeps receiving faster may take any time.
     std::chrono::milliseconds connectTimeout{30000};
     std::chrono::milliseconds readTimeout{30000};
-    // Lets the application process its pending events; called between two reads.
+    // Lets the application process its pending events (and show the last OnDownload's
+    // position); called between reads as the class comment says, never for every read.
     std::function<void()> processMessages;
     // The information window of a found update; without one the update is accepted unseen.
     InfoWindow* infoWindow = nullptr;
@@ -146,6 +148,7 @@ private:
     // The file's path in the target folder (or in a private folder made now); empty when no
     // folder can take it.
     QString targetPath();
+    void letApplicationRun();
     static void fire(const std::function<void()>& event);
 
     bool FActive = false;
