@@ -1,14 +1,16 @@
-// A 100 MB update downloaded on loopback by the update engine (reads of 1025 bytes, one event
-// and one turn of the event loop each, the BLAKE2b-512 digest computed as it streams, then its
-// minisign signature fetched and checked) next to the curl program fetching the same file, in
-// one run, against the stand-in update server on port 443. The program puts itself in a network
-// namespace of its own first (it needs root), so that port is free and nobody else's.
+// A 100 MB update downloaded on loopback by the update engine (reads of 1025 bytes with one
+// OnDownload each, written, digested with BLAKE2b-512 and made durable on the writer's thread
+// as it streams, then its minisign signature fetched and checked) next to the curl program
+// fetching the same file, in one run, against the stand-in update server on port 443. The
+// program puts itself in a network namespace of its own first (it needs root), so that port is
+// free and nobody else's.
 
 #include "tests/support/MinisignKeys.h"
 #include "tests/support/UpdateServer.h"
 #include "updater/engine/uWebUpdate.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,6 +44,14 @@ bool enterPrivateNetwork() {
                     (request.ifr_flags |= IFF_UP, ioctl(socketFd, SIOCSIFFLAGS, &request) == 0);
     close(socketFd);
     return up;
+}
+
+// Each download, the engine's and curl's, goes into an empty folder as an update's does: freeing
+// the previous one's 100 MB is not part of either.
+void removeDownloads(const QString& folder) {
+    const QDir downloads(folder);
+    for (const QString& name : downloads.entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(downloads.filePath(name));
 }
 
 class Bench {
@@ -111,6 +121,9 @@ void BM_EngineDownload(benchmark::State& state) {
     for (auto _ : state) {
         if (!engine.CheckForAnUpdate())
             state.SkipWithError("the engine did not download and verify the update");
+        state.PauseTiming();
+        removeDownloads(bench.target());
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
@@ -135,6 +148,9 @@ void BM_CurlProgramDownload(benchmark::State& state) {
         curl.start(QStringLiteral("curl"), arguments);
         if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
             state.SkipWithError("curl did not download the file");
+        state.PauseTiming();
+        removeDownloads(bench.target());
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }

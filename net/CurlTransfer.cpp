@@ -13,8 +13,10 @@
 namespace {
 
 constexpr long kMaxRedirections = 10;
-// libcurl reads no less than this at a time.
-constexpr std::size_t kSmallestCurlBuffer = 1024;
+// What libcurl reads from the network at a time, at the least: as much as the curl program
+// does. Smaller reads cost a TLS read, a poll and a turn of libcurl's loop each, for nothing:
+// the receiver gets its small pieces from the larger read all the same.
+constexpr std::size_t kNetworkReadBytes = 100 * 1024;
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -347,7 +349,7 @@ bool CurlTransfer::stream(Method method, const QByteArray& url, const QList<QByt
     setup.set(CURLOPT_WRITEFUNCTION, &receiveBody);
     setup.set(CURLOPT_WRITEDATA, &state);
     setup.set(CURLOPT_BUFFERSIZE, static_cast<long>(std::clamp<std::size_t>(
-                                      maxReadBytes, kSmallestCurlBuffer, CURL_MAX_READ_SIZE)));
+                                      maxReadBytes, kNetworkReadBytes, CURL_MAX_READ_SIZE)));
     if (!setup.succeeded())
         return false;
 

@@ -66,7 +66,7 @@ struct TransferPolicy {
     bool boundedDuration = true;
     std::size_t maxBodyBytes = 1024 * 1024;
     Overflow overflow = Overflow::Fails;
-    // The largest piece of body handed to a receiver at once (at least 1024 bytes are read from
+    // The largest piece of body handed to a receiver at once (at least 100 KiB are read from
     // the network at a time; larger reads are handed over in pieces).
     std::size_t maxReadBytes = 16 * 1024;
     BodyEnd bodyEnd = BodyEnd::AtContentLength;

@@ -3,5 +3,9 @@
 #include <unistd.h>
 
 bool flushToDisk(QFileDevice& file) {
-    return file.flush() && ::fsync(file.handle()) == 0;
+    return file.flush() && syncDescriptorToDisk(file.handle());
+}
+
+bool syncDescriptorToDisk(int descriptor) {
+    return ::fsync(descriptor) == 0;
 }

@@ -1,6 +1,7 @@
 #include "updater/engine/uWebUpdate.h"
 
 #include "platform/FileSync.h"
+#include "updater/engine/BackgroundFileWriter.h"
 #include "updater/signature/MinisignSignature.h"
 #include "updater/signature/SignatureCheck.h"
 #include "updater/signature/SignatureError.h"
@@ -245,14 +246,19 @@ public:
     FileReceiver(TWebUpdate& engine, const QString& path)
         : Receiver(engine)
         , path_(path)
-        , file_(temporaryTemplateFor(path)) {}
+        , file_(temporaryTemplateFor(path))
+        , writer_(file_) {}
 
     bool finish(bool completed) override {
-        return completed && file_.isOpen() && hasLength_ &&
-               engine_.FDownloadedSize == engine_.FFileSize;
+        if (completed && file_.isOpen() && hasLength_ &&
+            engine_.FDownloadedSize == engine_.FFileSize)
+            return writer_.finish();
+        writer_.abandon();
+        return false;
     }
 
-    FileDigest::Value digest() { return digest_.finish(); }
+    // After a successful finish().
+    FileDigest::Value digest() { return writer_.digest(); }
 
     // Gives the file its name. A signature takes "<name>.minisig" first, so that whoever waits
     // for the pair finds it once the file is there; without one, an older signature there goes.
@@ -282,8 +288,7 @@ protected:
     bool store(const char* data, qsizetype size) override {
         if (engine_.FDownloadedSize + size > engine_.FFileSize)
             return false;
-        digest_.update(QByteArrayView(data, size));
-        return file_.write(data, size) == size;
+        return writer_.write(QByteArrayView(data, size));
     }
 
 private:
@@ -302,7 +307,8 @@ private:
 
     QString path_;
     QTemporaryFile file_;
-    FileDigest digest_;
+    // Declared after the file it writes, so that it ends first.
+    BackgroundFileWriter writer_;
 };
 
 TWebUpdate::TWebUpdate() = default;
