@@ -1,32 +1,29 @@
 #include "updater/signature/FileDigest.h"
 
-#include <openssl/evp.h>
+#include <sodium.h>
 #include <stdexcept>
 
-void FileDigest::ContextDeleter::operator()(evp_md_ctx_st* context) const {
-    EVP_MD_CTX_free(context);
-}
-
 FileDigest::FileDigest()
-    : context_(EVP_MD_CTX_new()) {
-    if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_blake2b512(), nullptr) != 1)
+    : state_(std::make_unique<crypto_generichash_blake2b_state>()) {
+    // sodium_init chooses the implementations for this processor; it may run more than once.
+    if (sodium_init() < 0 ||
+        crypto_generichash_blake2b_init(state_.get(), nullptr, 0, std::tuple_size_v<Value>) != 0)
         throw std::runtime_error("BLAKE2b-512 is not available");
 }
 
 FileDigest::~FileDigest() = default;
 
 void FileDigest::update(QByteArrayView bytes) {
-    if (!context_ ||
-        EVP_DigestUpdate(context_.get(), bytes.data(), static_cast<std::size_t>(bytes.size())) != 1)
+    if (!state_ || crypto_generichash_blake2b_update(
+                       state_.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                       static_cast<unsigned long long>(bytes.size())) != 0)
         throw std::runtime_error("BLAKE2b-512 digest failed");
 }
 
 FileDigest::Value FileDigest::finish() {
     Value value{};
-    unsigned int length = 0;
-    if (!context_ || EVP_DigestFinal_ex(context_.get(), value.data(), &length) != 1 ||
-        length != value.size())
+    if (!state_ || crypto_generichash_blake2b_final(state_.get(), value.data(), value.size()) != 0)
         throw std::runtime_error("BLAKE2b-512 digest failed");
-    context_.reset();
+    state_.reset();
     return value;
 }
