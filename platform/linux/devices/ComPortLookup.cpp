@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -42,35 +43,49 @@ public:
         , report_(std::move(report))
         , lockFolders_(std::move(lockFolders)) {}
 
+    // From the USB devices (a handful) to the serial ports of those whose hardware ID matches:
+    // the system's other terminals (dozens of consoles and pseudo-terminals, each a walk through
+    // /sys for libudev) are never looked at. Devices come in the order of their /sys paths, a
+    // USB device's ports after it, as an enumeration of every terminal would give them.
     QString GetComPortForDeviceId(const QString& DeviceId) override {
         QString result;
-        const Udev::Enumerate enumerate(udev_enumerate_new(context_.get()));
-        if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), "tty") < 0 ||
-            udev_enumerate_scan_devices(enumerate.get()) < 0)
-            return result;
-        udev_list_entry* entry = nullptr;
-        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
-            const Udev::Device device(
-                udev_device_new_from_syspath(context_.get(), udev_list_entry_get_name(entry)));
-            if (!device)
-                continue;
-            udev_device* usb = Udev::usbDeviceOf(device.get());
-            if (usb == nullptr)
+        for (const Udev::Device& usb : devices("usb", nullptr)) {
+            if (qstrcmp(udev_device_get_devtype(usb.get()), "usb_device") != 0)
                 continue;
             // Only the first hardware ID is looked at; it is empty when it cannot be read.
             const QString hardwareId = UsbDeviceNames::hardwareId(
-                Udev::attribute(usb, "idVendor"), Udev::attribute(usb, "idProduct"),
-                Udev::attribute(usb, "bcdDevice"));
+                Udev::attribute(usb.get(), "idVendor"), Udev::attribute(usb.get(), "idProduct"),
+                Udev::attribute(usb.get(), "bcdDevice"));
             if (hardwareId.isEmpty() || !hardwareId.contains(DeviceId, Qt::CaseInsensitive))
                 continue;
-            const QString node = Udev::property(device.get(), "DEVNAME");
-            if (isTerminalNode(node) && canOpen(node))
-                result = node;
+            for (const Udev::Device& port : devices("tty", usb.get())) {
+                const QString node = Udev::property(port.get(), "DEVNAME");
+                if (isTerminalNode(node) && canOpen(node))
+                    result = node;
+            }
         }
         return result;
     }
 
 private:
+    // The devices of `subsystem`, below `parent` when one is given.
+    std::vector<Udev::Device> devices(const char* subsystem, udev_device* parent) const {
+        std::vector<Udev::Device> found;
+        const Udev::Enumerate enumerate(udev_enumerate_new(context_.get()));
+        if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), subsystem) < 0 ||
+            (parent != nullptr && udev_enumerate_add_match_parent(enumerate.get(), parent) < 0) ||
+            udev_enumerate_scan_devices(enumerate.get()) < 0)
+            return found;
+        udev_list_entry* entry = nullptr;
+        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
+            Udev::Device device(
+                udev_device_new_from_syspath(context_.get(), udev_list_entry_get_name(entry)));
+            if (device)
+                found.push_back(std::move(device));
+        }
+        return found;
+    }
+
     static bool isTerminalNode(const QString& node) {
         struct stat status {};
         return node.startsWith(kTerminalPrefix) &&
