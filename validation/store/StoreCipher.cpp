@@ -1,5 +1,7 @@
 #include "validation/store/StoreCipher.h"
 
+#include "validation/store/KeyDerivation.h"
+
 #include <limits>
 #include <memory>
 #include <openssl/crypto.h>
@@ -21,12 +23,8 @@ struct CipherContextDeleter {
 
 StoreCipher::StoreCipher(const QString& password) {
     QByteArray secret = password.toUtf8();
-    const int derived = PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
-                                          kSalt, sizeof kSalt - 1, kIterations, EVP_sha256(),
-                                          static_cast<int>(key_.size()), key_.data());
+    key_ = pbkdf2HmacSha256(secret, QByteArrayView(kSalt, sizeof kSalt - 1), kIterations);
     OPENSSL_cleanse(secret.data(), static_cast<size_t>(secret.size()));
-    if (derived != 1)
-        throw std::runtime_error("la clé de chiffrement n'a pas pu être dérivée du mot de passe");
 }
 
 StoreCipher::~StoreCipher() {
