@@ -21,6 +21,12 @@ int main(int, char** argv) {
     QString settingsProblem;
     const std::optional<ValidatorSettings> settings =
         readProgramSettings<ValidatorSettings>(settingsProblem);
+    // Deriving the store's key takes longer than the rest of the start: it runs from here while
+    // the window is made, and the window shows once the store is open.
+    std::unique_ptr<TDBMain> DBMain;
+    if (settings)
+        DBMain = TDBMain::openInBackground(
+            ApplicationFolders(settings->sharedDocumentsFolder).store(), settings->storePassword);
     // Without settings there is no log folder either; the problem is shown below.
     std::optional<LogSession> logSession;
     if (settings) {
@@ -53,28 +59,28 @@ int main(int, char** argv) {
         return 1;
     }
 
-    std::unique_ptr<TDBMain> DBMain;
-    try {
-        DBMain = std::make_unique<TDBMain>(
-            ApplicationFolders(settings->sharedDocumentsFolder).store(), settings->storePassword);
-    } catch (const std::exception& error) {
-        StartupMessages::showStartupFailure(QString::fromUtf8(error.what()));
-        return 1;
-    }
-
     // The end of the session ends the program as "&Quitter" does.
     EndOnTerminationSignals([] { QCoreApplication::exit(0); });
     // The window hides in the notification area: closing the last window shown (help,
     // about) must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     // Destroyed before the store: the window first ends the work it runs in the background.
-    TFormMain FormMain(*settings, *DBMain);
+    auto FormMain = std::make_unique<TFormMain>(*settings, *DBMain);
     // The caption-bar button, owned by the main window: its menu, then its name and colour.
-    auto* AppButton = new TAppButton(&FormMain);
-    FormMain.setAppButton(AppButton);
-    AppButton->setDropDownMenu(FormMain.popupMenu());
+    auto* AppButton = new TAppButton(FormMain.get());
+    FormMain->setAppButton(AppButton);
+    AppButton->setDropDownMenu(FormMain->popupMenu());
     AppButton->setCaption(QStringLiteral("Tampileur"));
     AppButton->setColor(7621411);
-    FormMain.show();
+    try {
+        DBMain->waitUntilOpen();
+    } catch (const std::exception& error) {
+        // The window goes first: nothing may reach it (a scanner's barcode) while the message
+        // is shown.
+        FormMain.reset();
+        StartupMessages::showStartupFailure(QString::fromUtf8(error.what()));
+        return 1;
+    }
+    FormMain->show();
     return application.exec();
 }

@@ -4,6 +4,8 @@
 #include "validation/store/ScalarValue.h"
 #include "validation/store/StoreStatements.h"
 
+#include <stdexcept>
+
 class TDBMain::Impl {
 public:
     Impl(const QString& path, const QString& password)
@@ -26,40 +28,60 @@ private:
 TDBMain::TDBMain(const QString& path, const QString& password)
     : impl_(std::make_unique<Impl>(path, password)) {}
 
+TDBMain::TDBMain(std::future<std::unique_ptr<Impl>> opening)
+    : opening_(std::move(opening)) {}
+
+std::unique_ptr<TDBMain> TDBMain::openInBackground(const QString& path, const QString& password) {
+    return std::unique_ptr<TDBMain>(new TDBMain(std::async(
+        std::launch::async, [path, password] { return std::make_unique<Impl>(path, password); })));
+}
+
+void TDBMain::waitUntilOpen() {
+    if (opening_.valid())
+        impl_ = opening_.get();
+}
+
+// An opening never waited for ends before the store goes.
 TDBMain::~TDBMain() = default;
 
+TDBMain::Impl& TDBMain::impl() {
+    if (!impl_)
+        throw std::logic_error("the store is used before it is open");
+    return *impl_;
+}
+
 void TDBMain::SqlUpdateQuota(int Quota) {
-    impl_->execute(StoreStatements::updateQuota(Quota));
+    impl().execute(StoreStatements::updateQuota(Quota));
 }
 
 int TDBMain::SqlGetQuota() {
-    return impl_->readInteger(StoreStatements::kSelectQuota);
+    return impl().readInteger(StoreStatements::kSelectQuota);
 }
 
 QString TDBMain::SqlGetUsername() {
-    return impl_->readText(StoreStatements::kSelectUsername);
+    return impl().readText(StoreStatements::kSelectUsername);
 }
 
 QString TDBMain::SqlGetPassword() {
-    return impl_->readText(StoreStatements::kSelectPassword);
+    return impl().readText(StoreStatements::kSelectPassword);
 }
 
 QString TDBMain::SqlGetImei() {
-    return impl_->readText(StoreStatements::kSelectImei);
+    return impl().readText(StoreStatements::kSelectImei);
 }
 
 QString TDBMain::SqlGetDealerId() {
-    return impl_->readText(StoreStatements::kSelectDealerId);
+    return impl().readText(StoreStatements::kSelectDealerId);
 }
 
 QString TDBMain::SqlGetParkingId() {
-    return impl_->readText(StoreStatements::kSelectParkingId);
+    return impl().readText(StoreStatements::kSelectParkingId);
 }
 
 QString TDBMain::SqlGetClientId() {
-    return impl_->readText(StoreStatements::kSelectClientId);
+    return impl().readText(StoreStatements::kSelectClientId);
 }
 
 QString TDBMain::SqlGetRuleType() {
-    return impl_->readText(StoreStatements::kSelectRuleType);
+    return impl().readText(StoreStatements::kSelectRuleType);
 }
