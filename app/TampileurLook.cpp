@@ -1,6 +1,7 @@
 #include "app/TampileurLook.h"
 
 #include "app/AppButtonColors.h"
+#include "app/EmbeddedFont.h"
 
 #include <QFontDatabase>
 
@@ -8,11 +9,14 @@ namespace {
 
 const QString kFamily = QStringLiteral("Lato");
 
-// Registers the embedded fonts once, the first time a window asks for one.
+// Registers the built-in fonts once, the first time a window asks for one, where the system
+// has no font of that family: the system's files are used where they are, without a copy.
 void loadEmbeddedFonts() {
     static const bool loaded = [] {
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Lato-Regular.ttf"));
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Lato-Black.ttf"));
+        if (!QFontDatabase::hasFamily(kFamily)) {
+            addEmbeddedFont(QStringLiteral(":/fonts/Lato-Regular.ttf"));
+            addEmbeddedFont(QStringLiteral(":/fonts/Lato-Black.ttf"));
+        }
         return true;
     }();
     Q_UNUSED(loaded);

@@ -2,6 +2,7 @@
 
 #include "app/AppButtonColors.h"
 #include "app/AppButtonPainter.h"
+#include "app/EmbeddedFont.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -34,8 +35,7 @@ constexpr int kNotPlacedYet = std::numeric_limits<int>::max();
 QFont defaultFont() {
     QString family = QStringLiteral("TAHOMA");
     if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive)) {
-        const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral(":/appbutton/fonts/DejaVuSans-Bold.ttf"));
+        const int id = addEmbeddedFont(QStringLiteral(":/appbutton/fonts/DejaVuSans-Bold.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty())
             family = families.first();
