@@ -1,3 +1,4 @@
+#include "common/AsyncLogWriter.h"
 #include "common/Log.h"
 
 #include <QDir>
@@ -21,9 +22,9 @@ const QString kTag = QStringLiteral("tampileur");
 constexpr const char* kMessage = "Current port COM = /dev/ttyACM0";
 
 // What one Log().Debug costs the thread that calls it (time, thread id, text conversion,
-// queueing). Runs stay well below the writer's queue capacity (8192 entries), so the writer
-// thread's pace does not show here.
-constexpr int kCallsPerThread = 2000;
+// queueing). Runs stay well below the writer's queue capacity (LogWriterLimits, 1024 entries),
+// so the writer thread's pace does not show here.
+constexpr int kCallsPerThread = 500;
 std::unique_ptr<LogSession> callSession;
 QTemporaryDir* callFolder = nullptr;
 
@@ -58,7 +59,7 @@ BENCHMARK(BM_LogDebugCall)
 // capacity, one worker thread, blocking when full) with its basic file sink and the same line
 // layout. Every run counts the lines in the files.
 constexpr int kLines = 60000; // about 6 MB of lines: the log writer rotates once
-constexpr std::size_t kQueueCapacity = 8192;
+const std::size_t kQueueCapacity = LogWriterLimits{}.queueCapacity;
 
 // Calls `log` kLines times, shared between `threads` threads.
 void handOver(int threads, const std::function<void()>& log) {

@@ -15,8 +15,10 @@
 
 struct LogWriterLimits {
     // Entries waiting for the writer thread; a caller that finds the queue full waits for room,
-    // so no entry is ever dropped.
-    std::size_t queueCapacity = 8192;
+    // so no entry is ever dropped. The queue's entries are made when the writer starts, about
+    // 400 bytes each: spdlog's own 8192 would hold 3 MB for a program that writes a few lines a
+    // validation.
+    std::size_t queueCapacity = 1024;
     qint64 maxFileSize = RotatingLogFile::kDefaultMaxSize;
 };
 
