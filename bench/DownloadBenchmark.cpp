@@ -129,7 +129,9 @@ void BM_EngineDownload(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineDownload)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CurlProgramDownload(benchmark::State& state) {
+// The curl program fetching the file, then, with `durable`, coreutils' sync making it durable
+// as the engine makes its file before giving it its name.
+void curlProgramDownload(benchmark::State& state, bool durable) {
     Bench& bench = Bench::instance();
     const QString output = bench.target() + QStringLiteral("/curl.bin");
     const QStringList arguments{QStringLiteral("--silent"),
@@ -148,15 +150,31 @@ void BM_CurlProgramDownload(benchmark::State& state) {
         curl.start(QStringLiteral("curl"), arguments);
         if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
             state.SkipWithError("curl did not download the file");
+        if (durable &&
+            QProcess::execute(QStringLiteral("sync"), {QStringLiteral("--data"), output}) != 0)
+            state.SkipWithError("sync did not make the file durable");
         state.PauseTiming();
         removeDownloads(bench.target());
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
+
+void BM_CurlProgramDownload(benchmark::State& state) {
+    curlProgramDownload(state, false);
+}
 BENCHMARK(BM_CurlProgramDownload)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Prints the runs as usual and, at the end, the engine's time over curl's.
+void BM_CurlProgramDownloadThenSync(benchmark::State& state) {
+    curlProgramDownload(state, true);
+}
+BENCHMARK(BM_CurlProgramDownloadThenSync)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Prints the runs as usual and, at the end, the engine's time over curl's, and over curl's with
+// the file made durable.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -167,6 +185,8 @@ public:
             const double perIteration = run.GetAdjustedRealTime();
             if (run.benchmark_name().find("BM_EngineDownload") == 0)
                 engine_ = perIteration;
+            else if (run.benchmark_name().find("BM_CurlProgramDownloadThenSync") == 0)
+                durableCurl_ = perIteration;
             else if (run.benchmark_name().find("BM_CurlProgramDownload") == 0)
                 curl_ = perIteration;
         }
@@ -175,11 +195,14 @@ public:
         ConsoleReporter::Finalize();
         if (engine_ > 0 && curl_ > 0)
             std::printf("engine time / curl time: %.2f\n", engine_ / curl_);
+        if (engine_ > 0 && durableCurl_ > 0)
+            std::printf("engine time / curl then sync time: %.2f\n", engine_ / durableCurl_);
     }
 
 private:
     double engine_ = 0;
     double curl_ = 0;
+    double durableCurl_ = 0;
 };
 
 } // namespace
