@@ -111,7 +111,8 @@ bool BackgroundFileWriter::writeBlock(const QByteArray& block) {
     if (!lastSyncSucceeded() || !file_.flush())
         return false;
     unsyncedBytes_ = 0;
-    sync_ = std::async(std::launch::async,
+    // Where no thread can be started, the sync runs when its result is asked for.
+    sync_ = std::async(std::launch::async | std::launch::deferred,
                        [descriptor = file_.handle()] { return syncDescriptorToDisk(descriptor); });
     return true;
 }

@@ -13,9 +13,9 @@
 
 // Writes a stream into an open file on a thread of its own, computing the digest of the bytes
 // and making the file durable as it grows, so that the thread receiving the bytes only hands
-// them over, and the file is on the disk soon after its last byte. At most kQueuedBytes wait
-// to be written; a caller that gets ahead of the disk by more waits. The file is the writer's
-// alone from the first write() until finish() or abandon() returns.
+// them over, and the file is on the disk soon after its last byte. At most 16 MiB wait to be
+// written; a caller that gets ahead of the disk by more waits. The file is the writer's alone
+// from the first write() until finish() or abandon() returns.
 class BackgroundFileWriter {
 public:
     explicit BackgroundFileWriter(QFileDevice& file);
@@ -24,7 +24,7 @@ public:
     BackgroundFileWriter(const BackgroundFileWriter&) = delete;
     BackgroundFileWriter& operator=(const BackgroundFileWriter&) = delete;
 
-    // False once a write, a sync or the digest failed; the bytes are then not taken.
+    // False once a write, a sync or the digest failed; nothing more is written then.
     bool write(QByteArrayView bytes);
     // Writes what is left and makes the whole file durable (flushToDisk); false when that or
     // anything before failed.

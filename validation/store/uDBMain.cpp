@@ -32,8 +32,11 @@ TDBMain::TDBMain(std::future<std::unique_ptr<Impl>> opening)
     : opening_(std::move(opening)) {}
 
 std::unique_ptr<TDBMain> TDBMain::openInBackground(const QString& path, const QString& password) {
-    return std::unique_ptr<TDBMain>(new TDBMain(std::async(
-        std::launch::async, [path, password] { return std::make_unique<Impl>(path, password); })));
+    // Where no thread can be started, the store opens in waitUntilOpen.
+    return std::unique_ptr<TDBMain>(
+        new TDBMain(std::async(std::launch::async | std::launch::deferred, [path, password] {
+            return std::make_unique<Impl>(path, password);
+        })));
 }
 
 void TDBMain::waitUntilOpen() {
