@@ -36,7 +36,6 @@ bool BackgroundFileWriter::write(QByteArrayView bytes) {
     filling_.append(bytes);
     if (filling_.size() >= kBlockBytes)
         handOver();
-    const std::scoped_lock lock(mutex_);
     return !failed_;
 }
 
@@ -89,7 +88,8 @@ void BackgroundFileWriter::run() {
         lock.unlock();
         const bool written = skip || writeBlock(block);
         lock.lock();
-        failed_ = failed_ || !written;
+        if (!written)
+            failed_ = true;
         queuedBytes_ -= block.size();
         changed_.notify_all();
     }

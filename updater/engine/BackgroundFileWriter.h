@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFileDevice>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -54,6 +55,7 @@ private:
     std::deque<QByteArray> queue_;
     qsizetype queuedBytes_ = 0;
     bool closing_ = false;
-    bool failed_ = false;
+    // Written under the mutex; read without it by write(), for each piece of the stream.
+    std::atomic<bool> failed_ = false;
     std::thread thread_;
 };
