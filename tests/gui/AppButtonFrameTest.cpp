@@ -144,6 +144,34 @@ TEST_F(AppButtonFrameTest, FollowsTheMainWindowAsItMoves) {
     }
 }
 
+// Window managers change a frame on their own, after the change that called for it (a
+// maximised window losing its borders); X tells the client only through the frame's property.
+TEST_F(AppButtonFrameTest, FollowsAFrameChangedWithoutAnEventForTheMainWindow) {
+    ASSERT_TRUE(waitFor([&] { return InPlace(); }));
+    const QRect frame = Frame();
+    const QRect client = Client();
+    const auto setExtents = [&](int top) {
+        const QString extents = QStringLiteral("%1, %2, %3, %4")
+                                    .arg(client.left() - frame.left())
+                                    .arg(frame.right() - client.right())
+                                    .arg(top)
+                                    .arg(frame.bottom() - client.bottom());
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xprop"),
+                                    {QStringLiteral("-id"), QString::number(main.winId()),
+                                     QStringLiteral("-f"), QStringLiteral("_NET_FRAME_EXTENTS"),
+                                     QStringLiteral("32c"), QStringLiteral("-set"),
+                                     QStringLiteral("_NET_FRAME_EXTENTS"), extents}),
+                  0);
+    };
+    const int top = client.top() - frame.top();
+    setExtents(top + 10);
+    EXPECT_TRUE(waitFor([&] { return Frame().top() == frame.top() - 10 && InPlace(); }))
+        << testing::PrintToString(window->geometry()) << " instead of "
+        << testing::PrintToString(expected());
+    setExtents(top);
+    EXPECT_TRUE(waitFor([&] { return Frame() == frame && InPlace(); }));
+}
+
 TEST_F(AppButtonFrameTest, StartsAtTheTopOfTheScreenWhenMaximised) {
     main.showMaximized();
     EXPECT_TRUE(waitFor([&] { return main.isMaximized() && InPlace(); }))
