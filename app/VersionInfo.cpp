@@ -1,10 +1,9 @@
 #include "app/VersionInfo.h"
 
+#include "platform/ProgramVersion.h"
+
 QString GetVersionInfoValue(const QString& field) {
-    // Set by the build from the project's version.
-    if (field == QLatin1String("FileVersion"))
-        return QStringLiteral(TAMPILEUR_FILE_VERSION);
-    return {};
+    return programVersionField(field);
 }
 
 QString GetFileVersion() {

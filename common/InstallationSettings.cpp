@@ -2,45 +2,12 @@
 
 #include "common/SettingsText.h"
 #include "platform/PublicDocuments.h"
+#include "platform/SettingsFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-const QString kRelativePath = QStringLiteral("Astrelin/tampileur.ini");
-
-// An XDG base folder variable; relative paths are invalid and ignored, as the XDG rules say.
-QString xdgFolder(const char* variable, const QString& fallback) {
-    const QString value = qEnvironmentVariable(variable);
-    return QDir::isAbsolutePath(value) ? value : fallback;
-}
-
-QString userFilePath() {
-    return xdgFolder("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config")) +
-           QLatin1Char('/') + kRelativePath;
-}
-
-// The first folder of $XDG_CONFIG_DIRS that holds the file; the first folder when none does.
-// The folders are separated as the system separates a list of paths (":", ";" where paths
-// begin with a drive letter).
-QString systemFilePath() {
-    QStringList folders;
-    for (const QString& folder :
-         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(folder))
-            folders.append(folder);
-    }
-    if (folders.isEmpty())
-        folders.append(QStringLiteral("/etc/xdg"));
-    for (const QString& folder : folders) {
-        const QString path = folder + QLatin1Char('/') + kRelativePath;
-        if (QFileInfo::exists(path))
-            return path;
-    }
-    return folders.first() + QLatin1Char('/') + kRelativePath;
-}
 
 // A missing file holds no settings; one that exists must be readable and well written.
 QMap<QString, QString> readSettingsFile(const QString& path) {
@@ -98,8 +65,11 @@ InstallationSettings::InstallationSettings(QString userFile, QString systemFile,
     , systemValues_(std::move(systemValues)) {}
 
 InstallationSettings InstallationSettings::load() {
-    const QString userFile = userFilePath();
-    const QString systemFile = systemFilePath();
+    const QString userFile = userSettingsFile();
+    const QString systemFile = systemSettingsFile();
+    if (userFile.isEmpty() || systemFile.isEmpty())
+        throw SettingsError(QStringLiteral("Le système ne donne pas le dossier des fichiers de "
+                                           "configuration."));
     QMap<QString, QString> systemValues = readSettingsFile(systemFile);
     return InstallationSettings(userFile, systemFile, readSettingsFile(userFile),
                                 std::move(systemValues));

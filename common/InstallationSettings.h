@@ -30,11 +30,10 @@ private:
 };
 
 // The installation's settings, read once from exactly two files (format: SettingsText.h): the
-// user's $XDG_CONFIG_HOME/Astrelin/tampileur.ini (by default ~/.config/...), then the system's,
-// the first $XDG_CONFIG_DIRS folder (by default /etc/xdg) that holds Astrelin/tampileur.ini. A
-// key of the user's file wins over the same key of the system's file, except for the keys only
-// the system's file may give (systemOnly()). Nothing else is read: no other file, no command
-// line, no environment variable besides the XDG folders.
+// user's, then the system's (where each is: platform/SettingsFiles.h). A key of the user's file
+// wins over the same key of the system's file, except for the keys only the system's file may
+// give (systemOnly()). Nothing else is read: no other file, no command line, no environment
+// variable besides the XDG folders on Linux.
 class InstallationSettings {
 public:
     // Reads both files now. Throws SettingsError naming the file when one exists but cannot

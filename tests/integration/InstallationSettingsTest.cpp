@@ -1,27 +1,35 @@
-// The two settings files as the programs find them through the XDG folder variables.
+// The two settings files as the programs read them, where the system has them.
 
 #include "common/InstallationSettings.h"
 
+#include "platform/SettingsFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
 
 class InstallationSettingsTest : public testing::Test {
 protected:
-    // Writes <folder>/Astrelin/tampileur.ini with `text`.
-    static void writeFile(const QString& folder, const QByteArray& text) {
-        QDir().mkpath(folder + QStringLiteral("/Astrelin"));
-        QFile file(folder + QStringLiteral("/Astrelin/tampileur.ini"));
+    // On Windows the files are the test prefix's own, shared by the cases: none is left behind.
+    void TearDown() override {
+        QFile::remove(userFile());
+        QFile::remove(systemFile());
+    }
+
+    // Writes the settings file `path` with `text`.
+    static void writeFile(const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(text), text.size());
     }
 
-    QString userFolder() const { return environment_.root() + QStringLiteral("/config"); }
-    QString systemFolder() const { return environment_.root() + QStringLiteral("/config-system"); }
+    static QString userFile() { return userSettingsFile(); }
+    static QString systemFile() { return systemSettingsFile(); }
 
     TestEnvironment environment_;
 };
@@ -31,39 +39,25 @@ constexpr char kComplete[] = "ServiceRootURL=https://service.example\n"
                              "PublisherName=Astrelin, SAS\n";
 
 TEST_F(InstallationSettingsTest, UserFileWinsOverSystemFileKeyByKey) {
-    writeFile(systemFolder(), "PublisherName=System\nServiceCAFile=/etc/ca.pem\n");
-    writeFile(userFolder(), "PublisherName=User; #1\n");
+    writeFile(systemFile(), "PublisherName=System\nServiceCAFile=/etc/ca.pem\n");
+    writeFile(userFile(), "PublisherName=User; #1\n");
     const InstallationSettings settings = InstallationSettings::load();
     EXPECT_EQ(settings.required("PublisherName"), "User; #1");
     EXPECT_EQ(settings.optional("ServiceCAFile"), "/etc/ca.pem");
 }
 
-TEST_F(InstallationSettingsTest, SystemFileIsTheFirstConfigDirThatHoldsOne) {
-    const QString first = environment_.root() + QStringLiteral("/first");
-    const QString second = environment_.root() + QStringLiteral("/second");
-    const QString third = environment_.root() + QStringLiteral("/third");
-    QDir().mkpath(first); // holds no settings file
-    writeFile(second, "PublisherName=Second\n");
-    writeFile(third, "PublisherName=Third\nServiceCAFile=/third.pem\n");
-    qputenv("XDG_CONFIG_DIRS",
-            QStringList{first, second, third}.join(QDir::listSeparator()).toUtf8());
-    const InstallationSettings settings = InstallationSettings::load();
-    EXPECT_EQ(settings.required("PublisherName"), "Second");
-    EXPECT_EQ(settings.optional("ServiceCAFile"), "") << "only one system file is read";
-    EXPECT_EQ(settings.systemFile(), second + QStringLiteral("/Astrelin/tampileur.ini"));
-}
-
 TEST_F(InstallationSettingsTest, NoOrganisationWideFile) {
-    writeFile(userFolder(), kComplete);
-    QFile organisationFile(userFolder() + QStringLiteral("/Astrelin.ini"));
-    ASSERT_TRUE(organisationFile.open(QIODevice::WriteOnly));
-    organisationFile.write("[General]\nServiceCAFile=/organisation.pem\n");
-    organisationFile.close();
+    writeFile(userFile(), kComplete);
+    // Beside the Astrelin folder, where QSettings would look for the organisation's values.
+    const QString organisationFile =
+        QFileInfo(QFileInfo(userFile()).path()).path() + QStringLiteral("/Astrelin.ini");
+    writeFile(organisationFile, "[General]\nServiceCAFile=/organisation.pem\n");
     EXPECT_EQ(InstallationSettings::load().optional("ServiceCAFile"), "");
+    QFile::remove(organisationFile);
 }
 
 TEST_F(InstallationSettingsTest, ValidatorSettingsComeBackExactly) {
-    writeFile(userFolder(), QByteArray(kComplete) + "ServiceCAFile=/srv/ca bundle.pem\n");
+    writeFile(userFile(), QByteArray(kComplete) + "ServiceCAFile=/srv/ca bundle.pem\n");
     const ValidatorSettings settings = ValidatorSettings::from(InstallationSettings::load());
     EXPECT_EQ(settings.serviceRootUrl, "https://service.example");
     EXPECT_EQ(settings.storePassword, "k7m2p9x4q");
@@ -91,7 +85,7 @@ class MissingSettingTest : public InstallationSettingsTest,
                            public testing::WithParamInterface<MissingCase> {};
 
 TEST_P(MissingSettingTest, IsRefusedNamingTheKeyAndBothFiles) {
-    writeFile(userFolder(), GetParam().text);
+    writeFile(userFile(), GetParam().text);
     try {
         ValidatorSettings::from(InstallationSettings::load());
         FAIL() << "accepted";
@@ -99,8 +93,8 @@ TEST_P(MissingSettingTest, IsRefusedNamingTheKeyAndBothFiles) {
         EXPECT_EQ(error.key(), GetParam().key);
         const QString message = QString::fromUtf8(error.what());
         EXPECT_TRUE(message.contains(GetParam().key)) << error.what();
-        EXPECT_TRUE(message.contains(userFolder())) << error.what();
-        EXPECT_TRUE(message.contains(systemFolder())) << error.what();
+        EXPECT_TRUE(message.contains(userFile())) << error.what();
+        EXPECT_TRUE(message.contains(systemFile())) << error.what();
         EXPECT_FALSE(message.contains("k7m2p9x4q")) << "a value in the message";
     }
 }
@@ -124,8 +118,8 @@ constexpr char kSystemUpdate[] =
     "UpdateDownloadFolder=/var/lib/tampileur/updates\n";
 
 TEST_F(InstallationSettingsTest, WhatTheInstallationTrustsComesFromTheSystemFile) {
-    writeFile(systemFolder(), kSystemUpdate);
-    writeFile(userFolder(), kUpdater);
+    writeFile(systemFile(), kSystemUpdate);
+    writeFile(userFile(), kUpdater);
     const UpdaterSettings settings = UpdaterSettings::from(InstallationSettings::load());
     EXPECT_EQ(settings.updatePublicKey, "RWSinynLJkTLw/TcEjPx2chcQ2GMF+gtNKfSSL+EMrFwtid57GqrDWpH");
     EXPECT_EQ(settings.updateDownloadFolder, "/var/lib/tampileur/updates");
@@ -135,15 +129,15 @@ TEST_F(InstallationSettingsTest, WhatTheInstallationTrustsComesFromTheSystemFile
 // The sample copied as a user's file: its empty value hides the system's, and the message names
 // the file that set it empty rather than saying that no file gives it.
 TEST_F(InstallationSettingsTest, AnEmptyValueNamesTheFileThatSetItEmpty) {
-    writeFile(systemFolder(), kComplete);
-    writeFile(userFolder(), "StorePassword=\n");
+    writeFile(systemFile(), kComplete);
+    writeFile(userFile(), "StorePassword=\n");
     try {
         ValidatorSettings::from(InstallationSettings::load());
         FAIL() << "accepted";
     } catch (const MissingSettingError& error) {
         const QString message = QString::fromUtf8(error.what());
         EXPECT_TRUE(message.contains(QStringLiteral("est vide dans le fichier de configuration ") +
-                                     userFolder()))
+                                     userFile()))
             << error.what();
         EXPECT_FALSE(message.contains(QStringLiteral("ne le donnent"))) << error.what();
     }
@@ -153,15 +147,15 @@ TEST_F(InstallationSettingsTest, AnEmptyValueNamesTheFileThatSetItEmpty) {
 // the updater before it downloads anything.
 TEST_F(InstallationSettingsTest, ADownloadFolderWithoutAKeyStopsTheUpdater) {
     for (const QByteArray& key : {QByteArray(), QByteArray("UpdatePublicKey=\n")}) {
-        writeFile(systemFolder(), key + "UpdateDownloadFolder=/var/lib/tampileur/updates\n");
-        writeFile(userFolder(), kUpdater);
+        writeFile(systemFile(), key + "UpdateDownloadFolder=/var/lib/tampileur/updates\n");
+        writeFile(userFile(), kUpdater);
         try {
             UpdaterSettings::from(InstallationSettings::load());
             ADD_FAILURE() << "accepted with " << key.constData();
         } catch (const SettingsError& error) {
             const QString message = QString::fromUtf8(error.what());
             EXPECT_TRUE(message.contains(QStringLiteral("UpdatePublicKey"))) << error.what();
-            EXPECT_TRUE(message.contains(systemFolder())) << error.what();
+            EXPECT_TRUE(message.contains(systemFile())) << error.what();
         }
     }
 }
@@ -172,8 +166,8 @@ class SystemOnlySettingTest : public InstallationSettingsTest,
                               public testing::WithParamInterface<const char*> {};
 
 TEST_P(SystemOnlySettingTest, IsRefusedInTheUserFile) {
-    writeFile(systemFolder(), kSystemUpdate);
-    writeFile(userFolder(), QByteArray(kUpdater) + GetParam());
+    writeFile(systemFile(), kSystemUpdate);
+    writeFile(userFile(), QByteArray(kUpdater) + GetParam());
     try {
         UpdaterSettings::from(InstallationSettings::load());
         FAIL() << "accepted";
@@ -181,7 +175,7 @@ TEST_P(SystemOnlySettingTest, IsRefusedInTheUserFile) {
         const QString message = QString::fromUtf8(error.what());
         const QString key = QString::fromLatin1(GetParam()).section(QLatin1Char('='), 0, 0);
         EXPECT_TRUE(message.contains(key)) << error.what();
-        EXPECT_TRUE(message.contains(userFolder())) << error.what();
+        EXPECT_TRUE(message.contains(userFile())) << error.what();
     }
 }
 
@@ -190,12 +184,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, SystemOnlySettingTest,
                                          "UpdatePublicKey=\n", "UpdateDownloadFolder=/tmp\n"));
 
 TEST_F(InstallationSettingsTest, BadlyWrittenFileIsRefusedNamingTheFile) {
-    writeFile(systemFolder(), "this line is not a setting\n");
+    writeFile(systemFile(), "this line is not a setting\n");
     try {
         InstallationSettings::load();
         FAIL() << "accepted";
     } catch (const SettingsError& error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(systemFolder())) << error.what();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(systemFile())) << error.what();
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains("ligne 1")) << error.what();
     }
 }

@@ -1,0 +1,20 @@
+#include "platform/SettingsFiles.h"
+
+#include "platform/win32/KnownFolders.h"
+
+namespace {
+
+QString settingsFileIn(REFKNOWNFOLDERID folderId) {
+    const QString folder = knownFolder(folderId);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Astrelin/tampileur.ini");
+}
+
+} // namespace
+
+QString userSettingsFile() {
+    return settingsFileIn(FOLDERID_RoamingAppData);
+}
+
+QString systemSettingsFile() {
+    return settingsFileIn(FOLDERID_ProgramData);
+}
