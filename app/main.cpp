@@ -1,4 +1,3 @@
-#include "app/RunningCopy.h"
 #include "app/StartupMessages.h"
 #include "app/uAppButton.h"
 #include "app/uFormMain.h"
@@ -6,6 +5,7 @@
 #include "common/InstallationSettings.h"
 #include "common/Log.h"
 #include "platform/ExecutableFile.h"
+#include "platform/RunningCopy.h"
 #include "platform/SingleInstanceGuard.h"
 #include "platform/SystemLog.h"
 #include "platform/TerminationSignals.h"
@@ -50,7 +50,7 @@ int main(int, char** argv) {
     GuardedApplication application(argv[0], QStringLiteral("Tampileur"));
     if (anotherCopyRuns) {
         // The window of the running copy comes to the front, under the warning.
-        RunningCopy::askToComeToFront();
+        askRunningCopyToComeToFront();
         StartupMessages::showAlreadyRunning();
         return 0;
     }

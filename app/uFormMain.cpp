@@ -1,6 +1,5 @@
 #include "app/uFormMain.h"
 
-#include "app/RunningCopy.h"
 #include "app/TGradient.h"
 #include "app/TampileurLook.h"
 #include "app/VersionInfo.h"
@@ -14,6 +13,7 @@
 #include "common/ExceptionLog.h"
 #include "common/Log.h"
 #include "common/VersionFile.h"
+#include "platform/RunningCopy.h"
 #include "platform/SystemLog.h"
 #include "validation/GuardedApplication.h"
 #include "validation/ProgressDialog.h"
@@ -79,8 +79,9 @@ TFormMain::TFormMain(const ValidatorSettings& settings, TDBMain& store, QWidget*
     buildControls();
     buildMenu();
     FormCreate();
-    // A second start of the validator in the session brings this window back.
-    new RunningCopy([this] { TrayIcon1DblClick(); }, this);
+    // A second start of the validator in the session brings this window back, for as long as
+    // the window lives.
+    answerAsRunningCopy([this] { TrayIcon1DblClick(); }).release()->setParent(this);
 }
 
 TFormMain::~TFormMain() {

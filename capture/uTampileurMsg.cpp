@@ -3,10 +3,9 @@
 #include "capture/BarcodeEvents.h"
 #include "capture/OmniMessageQueue.h"
 #include "capture/ftRawInputInterceptor.h"
-#include "common/UpdateReadySignal.h"
+#include "platform/UpdateReadySignal.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <stdexcept>
 
 namespace {
@@ -25,12 +24,14 @@ TMsgReceiver::TMsgReceiver(TOmniMessageQueue* responseQueue, TftRawInputIntercep
     , interceptor_(interceptor)
     , showMainWindow_(std::move(showMainWindow)) {
     FResponseQueue->setParent(this);
-    // Every validator of the session listens, whoever sends the signal. Without a session bus
-    // there is nobody to send it either.
-    QDBusConnection::sessionBus().connect(QString(), QString::fromLatin1(UpdateReadySignal::kPath),
-                                          QString::fromLatin1(UpdateReadySignal::kInterface),
-                                          QString::fromLatin1(UpdateReadySignal::kMember), this,
-                                          SLOT(updateReady()));
+    // Every validator of the session listens, whoever sends the signal, for as long as this
+    // filter lives.
+    listenForUpdateReady([] {
+        QCoreApplication::postEvent(QCoreApplication::instance(),
+                                    new QEvent(WM_TAMPILEUR_UPDATE_READY));
+    })
+        .release()
+        ->setParent(this);
 }
 
 bool TMsgReceiver::eventFilter(QObject*, QEvent* event) {
@@ -55,9 +56,4 @@ bool TMsgReceiver::AppMessage(QEvent* event) {
             throw std::runtime_error("Error");
     }
     return Handled;
-}
-
-void TMsgReceiver::updateReady() {
-    QCoreApplication::postEvent(QCoreApplication::instance(),
-                                new QEvent(WM_TAMPILEUR_UPDATE_READY));
 }

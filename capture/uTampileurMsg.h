@@ -12,8 +12,8 @@ class TftRawInputInterceptor;
 inline constexpr quint16 MSG_BARCODE = 1124;
 
 // The updater's announcement that it is about to replace the program's files, as it reaches
-// the application's event filter: the D-Bus signal (UpdateReadySignal.h) is turned into this
-// event, posted to the application object.
+// the application's event filter: the system's signal (platform/UpdateReadySignal.h) is turned
+// into this event, posted to the application object.
 inline constexpr QEvent::Type WM_TAMPILEUR_UPDATE_READY =
     static_cast<QEvent::Type>(QEvent::User + 0xC000);
 
@@ -37,9 +37,6 @@ public:
 
     // The text of the last barcode taken.
     const QString& barCode() const { return FBarCode; }
-
-private slots:
-    void updateReady();
 
 private:
     TOmniMessageQueue* FResponseQueue;

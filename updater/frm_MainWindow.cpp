@@ -3,7 +3,7 @@
 #include "common/ApplicationFolders.h"
 #include "common/VersionFile.h"
 #include "platform/SystemLog.h"
-#include "updater/UpdateReadyBroadcast.h"
+#include "platform/UpdateReadySignal.h"
 #include "updater/signature/SignatureError.h"
 #include "validation/GuardedApplication.h"
 #include "validation/uUtils.h"

@@ -9,8 +9,8 @@
 //   tests/support/private-session build-soak/tests/soak/counter_day_soak
 // Prints its figures and exits non-zero when a check fails.
 #include "capture/SerialScanner.h"
-#include "common/UpdateReadySignal.h"
 #include "platform/InternetConnection.h"
+#include "platform/linux/SessionBusNames.h"
 #include "tests/support/FakeDevices.h"
 #include "tests/support/OperatorService.h"
 #include "tests/support/SessionBus.h"
@@ -319,9 +319,9 @@ TEST_F(CounterDay, TenThousandTicketsInARow) {
         << log.join('\n').toStdString();
     EXPECT_EQ(log.size(), logLinesAtBaseline) << log.join('\n').toStdString();
 
-    bus.emitSignal(QString::fromLatin1(UpdateReadySignal::kPath),
-                   QString::fromLatin1(UpdateReadySignal::kInterface),
-                   QString::fromLatin1(UpdateReadySignal::kMember));
+    bus.emitSignal(QString::fromLatin1(SessionBusNames::kPath),
+                   QString::fromLatin1(SessionBusNames::kInterface),
+                   QString::fromLatin1(SessionBusNames::kUpdateReady));
     EXPECT_TRUE(validator.waitForEnd());
     EXPECT_EQ(validator.exitCode(), 0) << validator.errors().constData();
 }

@@ -1,6 +1,6 @@
 #include "tests/support/UpdateReadyObserver.h"
 
-#include "common/UpdateReadySignal.h"
+#include "platform/linux/SessionBusNames.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -30,9 +30,9 @@ UpdateReadyObserver::UpdateReadyObserver() {
     QDBusConnection bus =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
     if (!bus.isConnected() ||
-        !bus.connect(QString(), QLatin1String(UpdateReadySignal::kPath),
-                     QLatin1String(UpdateReadySignal::kInterface),
-                     QLatin1String(UpdateReadySignal::kMember), this, SLOT(received())))
+        !bus.connect(QString(), QLatin1String(SessionBusNames::kPath),
+                     QLatin1String(SessionBusNames::kInterface),
+                     QLatin1String(SessionBusNames::kUpdateReady), this, SLOT(received())))
         throw std::runtime_error("no session bus to observe the update-ready signal on");
     settle(); // the match rule is in place once the bus answered
 }
@@ -54,7 +54,7 @@ bool UpdateReadyObserver::listens(qint64 pid) {
     const auto rulesByConnection =
         qdbus_cast<QMap<QString, QStringList>>(rules.arguments().first());
     const QString member =
-        QStringLiteral("member='%1'").arg(QLatin1String(UpdateReadySignal::kMember));
+        QStringLiteral("member='%1'").arg(QLatin1String(SessionBusNames::kUpdateReady));
     for (auto it = rulesByConnection.cbegin(); it != rulesByConnection.cend(); ++it) {
         if (!it.value().join(QLatin1Char('\n')).contains(member))
             continue;

@@ -1,6 +1,6 @@
 #include "tests/system/CounterInstallation.h"
 
-#include "common/UpdateReadySignal.h"
+#include "platform/linux/SessionBusNames.h"
 #include "tests/support/TestStore.h"
 
 #include <QFile>
@@ -18,9 +18,9 @@ CounterInstallation::CounterInstallation() {
 }
 
 void CounterInstallation::sendUpdateReady() {
-    bus.emitSignal(QString::fromLatin1(UpdateReadySignal::kPath),
-                   QString::fromLatin1(UpdateReadySignal::kInterface),
-                   QString::fromLatin1(UpdateReadySignal::kMember));
+    bus.emitSignal(QString::fromLatin1(SessionBusNames::kPath),
+                   QString::fromLatin1(SessionBusNames::kInterface),
+                   QString::fromLatin1(SessionBusNames::kUpdateReady));
 }
 
 QString CounterInstallation::drivenValidatorLog() const {
