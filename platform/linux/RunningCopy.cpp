@@ -1,10 +1,10 @@
 #include "platform/RunningCopy.h"
 
+#include "platform/linux/RunningCopyObject.h"
 #include "platform/linux/SessionBusNames.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <unistd.h>
@@ -18,57 +18,40 @@ const QString kInterface = QString::fromLatin1(SessionBusNames::kInterface);
 // start is not kept waiting longer than this.
 constexpr int kAnswerTimeoutMs = 3000;
 
-// The object the running copy exports on the session bus.
-class RunningCopyObject : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "com.astrelin.Tampileur")
-
-public:
-    explicit RunningCopyObject(std::function<void()> bringToFront)
-        : bringToFront_(std::move(bringToFront)) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            return;
-        bus.registerObject(kPath, this, QDBusConnection::ExportScriptableSlots);
-        // Not queued for the name: while another holds it, this copy is simply not reachable.
-        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> registered =
-            bus.interface()->registerService(kService, QDBusConnectionInterface::DontQueueService,
-                                             QDBusConnectionInterface::DontAllowReplacement);
-        ownsName_ = registered.isValid() &&
-                    registered.value() == QDBusConnectionInterface::ServiceRegistered;
-    }
-
-    ~RunningCopyObject() override {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (ownsName_)
-            bus.interface()->unregisterService(kService);
-        bus.unregisterObject(kPath);
-    }
-
-    RunningCopyObject(const RunningCopyObject&) = delete;
-    RunningCopyObject& operator=(const RunningCopyObject&) = delete;
-
-public slots:
-    // Named as the D-Bus method it answers.
-    Q_SCRIPTABLE void BringToFront() {
-        if (calledFromDBus()) {
-            const QDBusReply<uint> caller =
-                connection().interface()->serviceUid(message().service());
-            if (!caller.isValid() || caller.value() != ::getuid()) {
-                sendErrorReply(QDBusError::AccessDenied,
-                               QStringLiteral("Only the session's own user may call this."));
-                return;
-            }
-        }
-        bringToFront_();
-    }
-
-private:
-    std::function<void()> bringToFront_;
-    bool ownsName_ = false;
-};
-
 } // namespace
+
+RunningCopyObject::RunningCopyObject(std::function<void()> bringToFront)
+    : bringToFront_(std::move(bringToFront)) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.registerObject(kPath, this, QDBusConnection::ExportScriptableSlots);
+    // Not queued for the name: while another holds it, this copy is simply not reachable.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> registered =
+        bus.interface()->registerService(kService, QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
+    ownsName_ =
+        registered.isValid() && registered.value() == QDBusConnectionInterface::ServiceRegistered;
+}
+
+RunningCopyObject::~RunningCopyObject() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (ownsName_)
+        bus.interface()->unregisterService(kService);
+    bus.unregisterObject(kPath);
+}
+
+void RunningCopyObject::BringToFront() {
+    if (calledFromDBus()) {
+        const QDBusReply<uint> caller = connection().interface()->serviceUid(message().service());
+        if (!caller.isValid() || caller.value() != ::getuid()) {
+            sendErrorReply(QDBusError::AccessDenied,
+                           QStringLiteral("Only the session's own user may call this."));
+            return;
+        }
+    }
+    bringToFront_();
+}
 
 std::unique_ptr<QObject> answerAsRunningCopy(std::function<void()> bringToFront) {
     return std::make_unique<RunningCopyObject>(std::move(bringToFront));
@@ -83,5 +66,3 @@ bool askRunningCopyToComeToFront() {
     call.setAutoStartService(false);
     return bus.call(call, QDBus::Block, kAnswerTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
-
-#include "RunningCopy.moc"

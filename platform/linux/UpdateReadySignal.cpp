@@ -1,33 +1,22 @@
 #include "platform/UpdateReadySignal.h"
 
 #include "platform/linux/SessionBusNames.h"
+#include "platform/linux/UpdateReadyListener.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 
-namespace {
+UpdateReadyListener::UpdateReadyListener(std::function<void()> received)
+    : received_(std::move(received)) {
+    QDBusConnection::sessionBus().connect(QString(), QString::fromLatin1(SessionBusNames::kPath),
+                                          QString::fromLatin1(SessionBusNames::kInterface),
+                                          QString::fromLatin1(SessionBusNames::kUpdateReady), this,
+                                          SLOT(arrived()));
+}
 
-// Takes the signal from the session bus for as long as it lives.
-class UpdateReadyListener : public QObject {
-    Q_OBJECT
-
-public:
-    explicit UpdateReadyListener(std::function<void()> received)
-        : received_(std::move(received)) {
-        QDBusConnection::sessionBus().connect(
-            QString(), QString::fromLatin1(SessionBusNames::kPath),
-            QString::fromLatin1(SessionBusNames::kInterface),
-            QString::fromLatin1(SessionBusNames::kUpdateReady), this, SLOT(arrived()));
-    }
-
-private slots:
-    void arrived() { received_(); }
-
-private:
-    std::function<void()> received_;
-};
-
-} // namespace
+void UpdateReadyListener::arrived() {
+    received_();
+}
 
 void broadcastUpdateReady() {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -47,5 +36,3 @@ void broadcastUpdateReady() {
 std::unique_ptr<QObject> listenForUpdateReady(std::function<void()> received) {
     return std::make_unique<UpdateReadyListener>(std::move(received));
 }
-
-#include "UpdateReadySignal.moc"
