@@ -9,28 +9,19 @@
 namespace {
 
 // The port component's words for each kind of failure.
-QString portMessage(QSerialPort::SerialPortError error) {
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
+QString portMessage(SerialPort::Failure failure) {
+    switch (failure) {
+    case SerialPort::Failure::DeviceNotFound:
         return QStringLiteral("Unable to open com port: device not found");
-    case QSerialPort::PermissionError:
+    case SerialPort::Failure::Permission:
         return QStringLiteral("Unable to open com port: access denied or port in use");
-    case QSerialPort::OpenError:
+    case SerialPort::Failure::AlreadyOpen:
         return QStringLiteral("Unable to open com port: already open");
-    case QSerialPort::WriteError:
-        return QStringLiteral("Write error");
-    case QSerialPort::ReadError:
-        return QStringLiteral("Read error");
-    case QSerialPort::ResourceError:
-        return QStringLiteral("Port unavailable");
-    case QSerialPort::UnsupportedOperationError:
+    case SerialPort::Failure::Unsupported:
         return QStringLiteral("Unable to set com state");
-    case QSerialPort::TimeoutError:
-        return QStringLiteral("Timeout");
-    case QSerialPort::NotOpenError:
-        return QStringLiteral("Port not open");
-    case QSerialPort::NoError:
-    case QSerialPort::UnknownError:
+    case SerialPort::Failure::Read:
+        return QStringLiteral("Read error");
+    case SerialPort::Failure::Other:
         break;
     }
     return QStringLiteral("Port error");
@@ -41,45 +32,33 @@ QString portMessage(QSerialPort::SerialPortError error) {
 SerialScanner::SerialScanner(ScannerHost& host, ILogWriter& log, QObject* owner)
     : QObject(owner)
     , host_(host)
-    , log_(log) {
-    comPort_.setPortName(QStringLiteral("COM1"));
-    comPort_.setBaudRate(QSerialPort::Baud9600);
-    comPort_.setDataBits(QSerialPort::Data8);
-    comPort_.setParity(QSerialPort::NoParity);
-    comPort_.setStopBits(QSerialPort::OneStop);
-    comPort_.setFlowControl(QSerialPort::NoFlowControl);
+    , log_(log)
+    , comPort_(SerialPort::create()) {
     burstEnd_.setSingleShot(true);
     burstEnd_.setInterval(kBurstPause);
-    connect(&comPort_, &QSerialPort::readyRead, this, [this] {
-        deliver(framer_.received(comPort_.readAll()));
+    connect(comPort_.get(), &SerialPort::readyRead, this, [this] {
+        deliver(framer_.received(comPort_->readAll()));
         if (framer_.pending())
             burstEnd_.start();
         else
             burstEnd_.stop();
     });
     connect(&burstEnd_, &QTimer::timeout, this, [this] { deliver(framer_.pause()); });
-    connect(&comPort_, &QSerialPort::errorOccurred, this, &SerialScanner::portError);
+    connect(comPort_.get(), &SerialPort::failed, this, &SerialScanner::portError);
 }
 
 void SerialScanner::Open(const QString& port) {
     portLost_ = false;
-    comPort_.setPortName(port);
-    if (!comPort_.open(QIODevice::ReadWrite))
-        return;
-    comPort_.setDataTerminalReady(false);
-    comPort_.setRequestToSend(false);
+    comPort_->open(port);
 }
 
 bool SerialScanner::Connected() const {
-    return comPort_.isOpen();
+    return comPort_->isOpen();
 }
 
 void SerialScanner::Close() {
     burstEnd_.stop();
-    // Errors of the closing are no one's concern any more.
-    comPort_.blockSignals(true);
-    comPort_.close();
-    comPort_.blockSignals(false);
+    comPort_->close();
 }
 
 void SerialScanner::deliver(const SerialScanFramer::Framed& framed) {
@@ -87,7 +66,7 @@ void SerialScanner::deliver(const SerialScanFramer::Framed& framed) {
         log_.Debug(QStringLiteral("%1 bytes without a pause or line end from %2 dropped: no scan "
                                   "is that long")
                        .arg(length)
-                       .arg(comPort_.portName()),
+                       .arg(comPort_->name()),
                    ExceptionLog::kTag);
     for (const QByteArray& scan : framed.scans)
         ComPortRxChar(scan);
@@ -101,10 +80,8 @@ void SerialScanner::ComPortRxChar(const QByteArray& received) {
     postBarcode(FBarcode);
 }
 
-void SerialScanner::portError(QSerialPort::SerialPortError error) {
-    if (error == QSerialPort::NoError)
-        return;
-    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
+void SerialScanner::portError(SerialPort::Failure failure, int code, const QString& message) {
+    if (failure == SerialPort::Failure::Read) {
         // The port cannot be read any more: its device went away (the scanner was unplugged).
         // What it sent of a scan it could not finish is no barcode. The port would report the
         // same failure again at every turn of the event loop, so it is reported once and
@@ -116,7 +93,7 @@ void SerialScanner::portError(QSerialPort::SerialPortError error) {
         portLost_ = true;
         QMetaObject::invokeMethod(this, &SerialScanner::Close, Qt::QueuedConnection);
     }
-    ComPortException(static_cast<int>(error), portMessage(error), comPort_.errorString());
+    ComPortException(code, portMessage(failure), message);
 }
 
 void SerialScanner::ComPortException(int WinError, const QString& ComportMessage,

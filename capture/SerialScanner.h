@@ -1,13 +1,14 @@
 #pragma once
 
 #include "capture/rules/SerialScanFramer.h"
+#include "platform/devices/SerialPort.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 
 class ILogWriter;
 class ScannerHost;
@@ -30,13 +31,13 @@ public:
 
     SerialScanner(ScannerHost& host, ILogWriter& log, QObject* owner = nullptr);
 
-    // Opens `port` ("/dev/ttyACM0"); failures go to ComPortException.
+    // Opens `port` ("COM5", "/dev/ttyACM0"); failures go to ComPortException.
     void Open(const QString& port);
     bool Connected() const;
     // Closes the port, ignoring errors.
     void Close();
 
-    QSerialPort& ComPort() { return comPort_; }
+    SerialPort& ComPort() { return *comPort_; }
     // The last barcode received.
     const QString& barcode() const { return FBarcode; }
 
@@ -47,11 +48,11 @@ public:
 
 private:
     void deliver(const SerialScanFramer::Framed& framed);
-    void portError(QSerialPort::SerialPortError error);
+    void portError(SerialPort::Failure failure, int code, const QString& message);
 
     ScannerHost& host_;
     ILogWriter& log_;
-    QSerialPort comPort_;
+    std::unique_ptr<SerialPort> comPort_;
     QTimer burstEnd_;
     SerialScanFramer framer_;
     QString FBarcode;

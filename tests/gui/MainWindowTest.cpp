@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <QSerialPort>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>

@@ -1,5 +1,6 @@
 #include "app/uFormAboutBox.h"
 #include "app/uFormHelp.h"
+#include "capture/SerialScanner.h"
 #include "common/ExceptionLog.h"
 #include "common/Log.h"
 #include "tests/gui/MainWindowFixture.h"
@@ -8,7 +9,6 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
-#include <QSerialPort>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -163,7 +163,7 @@ TEST_F(MenuCommandsTest, AVersionFileThatCannotBeWrittenIsLoggedAndReleasesTheSe
                                           TestStore::kPassword);
         window = std::make_unique<TFormMain>(settings, *store);
         window->show();
-        EXPECT_EQ(window->findChild<QSerialPort*>(), nullptr);
+        EXPECT_EQ(window->findChild<SerialScanner*>(), nullptr);
         // The window works all the same.
         EXPECT_EQ(quotaText(), "12");
     }

@@ -342,7 +342,7 @@ TEST_F(ScannerDevicesTest, ASerialScannerUnpluggedInTheMiddleOfAScanDeliversNoth
     ASSERT_GE(peer, 0);
     // The scanner goes away just after the port read the first half of a ticket.
     bool unplugged = false;
-    QObject::connect(&selection.ComPort()->ComPort(), &QSerialPort::readyRead, &mainWindow, [&] {
+    QObject::connect(&selection.ComPort()->ComPort(), &SerialPort::readyRead, &mainWindow, [&] {
         if (std::exchange(unplugged, true))
             return;
         devices.hangUp(QStringLiteral("/dev/ttyACM3"));
