@@ -3,6 +3,7 @@
 #include "app/AppButtonColors.h"
 #include "app/AppButtonPainter.h"
 #include "app/EmbeddedFont.h"
+#include "platform/window/WindowFrame.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -262,7 +263,7 @@ TAppButton::MainFormPlace TAppButton::placeOfMainForm() const {
     // or resize, while a window manager may change the frame in between (a maximised window
     // often loses its borders).
     const QWindow* window = fMainForm->windowHandle();
-    const QRect outer = window != nullptr ? window->frameGeometry() : fMainForm->frameGeometry();
+    const QRect outer = window != nullptr ? visibleFrame(*window) : fMainForm->frameGeometry();
     const QRect client = window != nullptr ? window->geometry() : fMainForm->geometry();
     MainFormPlace where;
     where.anchor = anchorOf(toTRect(outer), toTRect(client), fallbackCaption);

@@ -1,4 +1,4 @@
-#include "app/WindowCaption.h"
+#include "platform/window/WindowCaption.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,0 +1,7 @@
+#include "platform/window/WindowFrame.h"
+
+#include <QWindow>
+
+QRect visibleFrame(const QWindow& window) {
+    return window.frameGeometry();
+}
