@@ -1,10 +1,7 @@
 #include "platform/win32/HiddenWindow.h"
 
-HiddenWindow::HiddenWindow(const wchar_t* className, const wchar_t* messageName, Handler handler)
-    : message_(::RegisterWindowMessageW(messageName))
-    , handler_(std::move(handler)) {
-    if (message_ == 0)
-        return;
+HiddenWindow::HiddenWindow(const wchar_t* className, Handler handler)
+    : handler_(std::move(handler)) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
@@ -31,7 +28,20 @@ HiddenWindow::~HiddenWindow() {
 LRESULT CALLBACK HiddenWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
     auto* self = reinterpret_cast<HiddenWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self != nullptr && message == self->message_)
-        return self->handler_(wParam, lParam);
+    if (self != nullptr) {
+        if (const std::optional<LRESULT> answer = self->handler_(message, wParam, lParam))
+            return *answer;
+    }
     return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+HiddenWindow::Handler registeredMessageHandler(const wchar_t* name,
+                                               std::function<LRESULT()> handle) {
+    const UINT registered = ::RegisterWindowMessageW(name);
+    return [registered, handle = std::move(handle)](UINT message, WPARAM,
+                                                    LPARAM) -> std::optional<LRESULT> {
+        if (registered == 0 || message != registered)
+            return std::nullopt;
+        return handle();
+    };
 }

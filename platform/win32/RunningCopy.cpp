@@ -18,11 +18,11 @@ constexpr UINT kAnswerTimeoutMs = 3000;
 class RunningCopyWindow : public QObject {
 public:
     explicit RunningCopyWindow(std::function<void()> bringToFront)
-        : window_(kClassName, kMessageName,
-                  [bringToFront = std::move(bringToFront)](WPARAM, LPARAM) {
+        : window_(kClassName,
+                  registeredMessageHandler(kMessageName, [bringToFront = std::move(bringToFront)] {
                       bringToFront();
                       return kBroughtToFront;
-                  }) {}
+                  })) {}
 
 private:
     HiddenWindow window_;

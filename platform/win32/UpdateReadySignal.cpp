@@ -10,11 +10,11 @@ constexpr wchar_t kMessageName[] = L"WM_TAMPILEUR_UPDATE_READY";
 class UpdateReadyListener : public QObject {
 public:
     explicit UpdateReadyListener(std::function<void()> received)
-        : window_(L"TampileurUpdateReadyListener", kMessageName,
-                  [received = std::move(received)](WPARAM, LPARAM) {
+        : window_(L"TampileurUpdateReadyListener",
+                  registeredMessageHandler(kMessageName, [received = std::move(received)] {
                       received();
                       return LRESULT{0};
-                  }) {}
+                  })) {}
 
 private:
     HiddenWindow window_;
