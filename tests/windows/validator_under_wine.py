@@ -7,9 +7,10 @@ In a Wine prefix of its own: the programs' folder DIR as installed (nothing else
 the user's settings file, a store made by tampileur-store.exe, the stand-in operator service on
 loopback with a throwaway authority, and a serial scanner: a USB device of the Ports class
 written into the registry as Windows writes it, its COM5 a terminal of this script. A ticket
-scanned there goes through the service to its outcome; the update-ready message broadcast by
-another program (the session messages' probe) ends the validator; the store then holds the new
-quota. A screenshot of each outcome goes to the shots folder.
+scanned there goes through the service to its outcome; a second start says so and brings the
+first validator's window back; the update-ready message broadcast by another program (the
+session messages' probe) ends the validator; the store then holds the new quota. A screenshot of
+each step goes to the shots folder.
 """
 
 import argparse
@@ -76,6 +77,14 @@ def add_serial_scanner(wine):
         wine.run("reg", "add", key, "/v", name, "/t", kind, "/d", value, "/f")
     wine.run("reg", "add", key + r"\Device Parameters", "/v", "PortName", "/t", "REG_SZ", "/d",
              "COM5", "/f")
+
+
+def visible_windows(name_or_class, *, by_class=False):
+    """X windows of Wine's programs now on screen, by title or by WM_CLASS."""
+    option = "--class" if by_class else "--name"
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", option, name_or_class],
+                            capture_output=True, text=True)
+    return result.stdout.split()
 
 
 def screenshot(shots, name):
@@ -156,6 +165,31 @@ def main():
                    lambda: f"; requests: {requests()}; the validator's log:\n{log_text()}")
         time.sleep(1.5)
         screenshot(options.shots, "validated")
+
+        # A second start: its warning, and the first validator's window back from the taskbar.
+        main_windows = visible_windows("^tampileur.exe$", by_class=True)
+        if not main_windows:
+            fail("the validator's window is not on screen")
+        for window in main_windows:
+            subprocess.run(["xdotool", "windowminimize", window], check=False)
+        wait_until(lambda: not visible_windows("^tampileur.exe$", by_class=True), 30,
+                   "the validator's window could not be minimised")
+        second = wine.start(str(options.dist / "tampileur.exe"), log=open(work / "second.out", "w"))
+        wait_until(lambda: visible_windows("^Avertissement$"), 60,
+                   "the second start showed no warning")
+        wait_until(lambda: len(visible_windows("^tampileur.exe$", by_class=True)) >= 2, 30,
+                   "the first validator's window did not come back")
+        time.sleep(1)
+        screenshot(options.shots, "already-running")
+        subprocess.run(["xdotool", "key", "--window", visible_windows("^Avertissement$")[0],
+                        "Escape"], check=False)
+        try:
+            if second.wait(timeout=60) != 0:
+                fail(f"the second start ended with {second.returncode}")
+        except subprocess.TimeoutExpired:
+            fail("the second start did not end once its warning was closed")
+        if validator.poll() is not None:
+            fail("the first validator ended with the second start")
 
         # Another program of the desktop says an update is ready: the validator ends.
         probe_environment = dict(wine.environment, WINEPATH="Z:" + str(options.dist).replace("/", "\\"))
