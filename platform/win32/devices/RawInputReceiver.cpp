@@ -125,7 +125,8 @@ RawInputReceiver::~RawInputReceiver() {
 
 std::unique_ptr<QObject> RawInputReceiver::read(quintptr keyboard, KeySink sink) {
     readers_[keyboard] = Reader{std::move(sink), {}};
-    return std::make_unique<Registration>([this, keyboard] { readers_.erase(keyboard); });
+    return std::make_unique<Registration>(
+        [self = shared_from_this(), keyboard] { self->readers_.erase(keyboard); });
 }
 
 std::unique_ptr<QObject> RawInputReceiver::watch(KeyboardHandler arrived,
@@ -135,7 +136,8 @@ std::unique_ptr<QObject> RawInputReceiver::watch(KeyboardHandler arrived,
         present_[keyboard.handle] = keyboard;
     const int id = nextWatcher_++;
     watchers_[id] = Watcher{std::move(arrived), std::move(unplugged)};
-    return std::make_unique<Registration>([this, id] { watchers_.erase(id); });
+    return std::make_unique<Registration>(
+        [self = shared_from_this(), id] { self->watchers_.erase(id); });
 }
 
 std::optional<LRESULT> RawInputReceiver::handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -36,7 +36,8 @@ public:
 // a keyboard being read to its sink, on the main thread, and keeps the keyboard messages those
 // keys make from the program's own windows (the interceptor's SkipLegacy): a native event
 // filter drops a key message that follows a read keyboard's record of the same key.
-class RawInputReceiver : public QAbstractNativeEventFilter {
+class RawInputReceiver : public QAbstractNativeEventFilter,
+                         public std::enable_shared_from_this<RawInputReceiver> {
 public:
     using KeyboardHandler = std::function<void(const KeyboardDevice&)>;
 
@@ -52,7 +53,8 @@ public:
     bool isRegistered() const { return registered_; }
     RawInputDevices& devices() { return *devices_; }
 
-    // Hands the keys of `keyboard` to `sink` while the returned object lives.
+    // Hands the keys of `keyboard` to `sink` while the returned object lives; it keeps the
+    // receiver alive.
     std::unique_ptr<QObject> read(quintptr keyboard, KeySink sink);
     // Reports keyboards plugged in or out after this call while the returned object lives.
     std::unique_ptr<QObject> watch(KeyboardHandler arrived, KeyboardHandler unplugged);
