@@ -6,10 +6,10 @@ function(tampileur_version_resource target description)
         return()
     endif()
     # Four numbers, the missing ones 0.
-    set(parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
-              ${PROJECT_VERSION_TWEAK} 0 0 0 0)
-    list(SUBLIST parts 0 4 parts)
-    list(JOIN parts "," version_numbers)
+    set(numbers ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
+                ${PROJECT_VERSION_TWEAK} 0 0 0 0)
+    list(SUBLIST numbers 0 4 numbers)
+    list(JOIN numbers "," version_numbers)
     set(resource ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${resource} @ONLY)
     target_sources(${target} PRIVATE ${resource})
