@@ -8,6 +8,7 @@
 #include "platform/win32/devices/RawInputKeys.h"
 #include "platform/win32/devices/RawInputReceiver.h"
 #include "platform/win32/devices/Win32KeyTranslator.h"
+#include "tests/support/ApplicationInTest.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -79,10 +80,7 @@ protected:
                 }};
     }
 
-    int argc_ = 1;
-    char name_[32] = "raw_input_keyboards_test";
-    char* argv_[2] = {name_, nullptr};
-    QApplication application_{argc_, argv_};
+    ApplicationInTest<QApplication> application_;
     QLineEdit field_;
     RawInputKeyboardBackend backend_{std::make_shared<TaggedDevices>()};
 };

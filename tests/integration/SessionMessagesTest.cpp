@@ -3,6 +3,7 @@
 
 #include "platform/RunningCopy.h"
 #include "platform/UpdateReadySignal.h"
+#include "tests/support/ApplicationInTest.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -30,10 +31,7 @@ protected:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
-    int argc_ = 1;
-    char name_[32] = "session_messages_test";
-    char* argv_[2] = {name_, nullptr};
-    QCoreApplication application_{argc_, argv_};
+    ApplicationInTest<QCoreApplication> application_;
 };
 
 TEST_F(SessionMessagesTest, TheUpdateReadySignalReachesEveryListener) {

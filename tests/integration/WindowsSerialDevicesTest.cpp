@@ -4,6 +4,7 @@
 
 #include "platform/devices/ComPortLookup.h"
 #include "platform/devices/SerialPort.h"
+#include "tests/support/ApplicationInTest.h"
 
 #include <QCoreApplication>
 #include <QtCore/qtestsupport_core.h>
@@ -44,10 +45,7 @@ void addPortDevice(const std::wstring& instance, const std::wstring& hardwareIds
 
 class WindowsSerialDevicesTest : public testing::Test {
 protected:
-    int argc_ = 1;
-    char name_[32] = "serial_devices_test";
-    char* argv_[2] = {name_, nullptr};
-    QCoreApplication application_{argc_, argv_};
+    ApplicationInTest<QCoreApplication> application_;
 };
 
 TEST_F(WindowsSerialDevicesTest, TheLookupFindsTheScannersPortByItsHardwareId) {

@@ -1,6 +1,6 @@
 #include "platform/devices/ComPortLookup.h"
 
-#include "platform/win32/Handle.h"
+#include "platform/win32/devices/ComPortFile.h"
 
 // Before SetupAPI: its header uses what these declare.
 #include <devguid.h>
@@ -63,14 +63,6 @@ QString portName(HDEVINFO list, SP_DEVINFO_DATA& device) {
         .section(QChar(u'\0'), 0, 0);
 }
 
-// A port is exclusive on Windows: one that another program has open cannot be opened here.
-bool canOpen(const QString& port) {
-    const std::wstring path = (QStringLiteral("\\\\.\\") + port).toStdWString();
-    const Handle handle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, 0, nullptr));
-    return handle.isValid();
-}
-
 class SetupApiComPortLookup final : public ComPortLookup {
 public:
     // The devices of the Ports class, present ones only, in the system's order.
@@ -86,7 +78,8 @@ public:
             if (!firstHardwareId(list.get(), device).contains(DeviceId, Qt::CaseInsensitive))
                 continue;
             const QString port = portName(list.get(), device);
-            if (!port.isEmpty() && canOpen(port))
+            // One that another program has open cannot be opened here.
+            if (!port.isEmpty() && openComPort(port).isValid())
                 result = port;
         }
         return result;

@@ -41,7 +41,8 @@ class RawInputReceiver : public QAbstractNativeEventFilter,
 public:
     using KeyboardHandler = std::function<void(const KeyboardDevice&)>;
 
-    // The process's receiver, made on first use on the main thread with `devices`.
+    // The process's receiver, made on first use on the main thread with `devices`; while it
+    // lives, later calls get it with the devices it was made with.
     static std::shared_ptr<RawInputReceiver> instance(std::shared_ptr<RawInputDevices> devices);
 
     explicit RawInputReceiver(std::shared_ptr<RawInputDevices> devices);

@@ -1,6 +1,7 @@
 #include "platform/win32/devices/Win32SerialPort.h"
 
 #include "platform/win32/WindowsText.h"
+#include "platform/win32/devices/ComPortFile.h"
 
 #include <QMetaObject>
 #include <array>
@@ -72,10 +73,7 @@ bool Win32SerialPort::open(const QString& name) {
         return false;
     }
     name_ = name;
-    // The device namespace reaches every port, COM10 and above included.
-    const std::wstring path = (QStringLiteral("\\\\.\\") + name).toStdWString();
-    Handle port(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              0, nullptr));
+    Handle port = openComPort(name);
     if (!port.isValid()) {
         const DWORD error = ::GetLastError();
         Q_EMIT failed(openFailure(error), static_cast<int>(error), systemErrorText(error));
