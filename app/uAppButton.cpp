@@ -18,8 +18,6 @@
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
-#include <array>
-#include <chrono>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -32,10 +30,6 @@ bool gButtonCreated = false;
 constexpr std::int32_t kDefaultColor = 2589924;
 constexpr std::int32_t clWhite = 0xFFFFFF;
 constexpr int kNotPlacedYet = std::numeric_limits<int>::max();
-// After a change of the main window, from that change.
-constexpr std::array<std::chrono::milliseconds, 3> kFrameRecheckDelays{
-    std::chrono::milliseconds(100), std::chrono::milliseconds(500),
-    std::chrono::milliseconds(2000)};
 
 // The caption font: "TAHOMA" where the desktop has it, else the free font built into the
 // program, so that the caption looks the same on every machine.
@@ -110,8 +104,8 @@ TAppButton::TAppButton(QWidget* MainForm)
     setColor(kDefaultColor);
     gButtonCreated = true;
     createButtonWindow();
-    frameRecheck_.setSingleShot(true);
-    connect(&frameRecheck_, &QTimer::timeout, this, &TAppButton::recheckFrame);
+    // A window manager may set the frame after the geometry change that called for it.
+    frameChanges_ = watchFrameChanges(*MainForm, [this] { schedule(FollowGeometry); });
     MainForm->installEventFilter(this);
 }
 
@@ -490,33 +484,20 @@ void TAppButton::handleMainFormChanges() {
     if (work & RefreshFace)
         refresh();
     if (work & FollowGeometry) {
-        followMainForm();
-        frameRechecksDone_ = 0;
-        frameRecheck_.start(kFrameRecheckDelays.front());
+        syncVisibility();
+        // Measured anew: a changed frame or caption height, or the move to the screen's top
+        // when maximised, changes the button's shape and needs a redraw; a plain move of the
+        // main window only moves the button.
+        const TRect rect = computeRect();
+        const bool reshaped = rect.TopLeft() != fLastPainted ||
+                              rect.Width() != fClientRect.Width() ||
+                              rect.Height() != fClientRect.Height();
+        fClientRect = rect;
+        if (reshaped || !fOptimizeUpdates)
+            refresh();
+        else
+            place(true);
     }
     if (work & ShowAfterRestore)
         fMainForm->activateWindow();
-}
-
-void TAppButton::followMainForm() {
-    syncVisibility();
-    // Measured anew: a changed frame or caption height, or the move to the screen's top
-    // when maximised, changes the button's shape and needs a redraw; a plain move of the
-    // main window only moves the button.
-    const TRect rect = computeRect();
-    const bool reshaped = rect.TopLeft() != fLastPainted || rect.Width() != fClientRect.Width() ||
-                          rect.Height() != fClientRect.Height();
-    fClientRect = rect;
-    if (reshaped || !fOptimizeUpdates)
-        refresh();
-    else
-        place(true);
-}
-
-void TAppButton::recheckFrame() {
-    if (!fHandle || !fMainForm)
-        return;
-    followMainForm();
-    if (++frameRechecksDone_ < kFrameRecheckDelays.size())
-        frameRecheck_.start(kFrameRecheckDelays.at(frameRechecksDone_));
 }

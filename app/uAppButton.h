@@ -7,10 +7,9 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -127,8 +126,6 @@ private:
     void syncVisibility();
     void schedule(unsigned work);
     void handleMainFormChanges();
-    void followMainForm();
-    void recheckFrame();
 
     QPointer<AppButtonWindow> fHandle;
     TPoint fLastPainted;
@@ -158,9 +155,6 @@ private:
     // A child of the main window inside its client area rather than a window of its own.
     bool insideClient_;
     unsigned pending_ = 0;
-    // A window manager may change the main window's frame after the geometry change that
-    // called for it (a maximised window losing its borders), and the window system sends the
-    // main window no event for that: after each change the button measures again a few times.
-    QTimer frameRecheck_;
-    std::size_t frameRechecksDone_ = 0;
+    // Changes of the main window's frame that come with no event of the main window.
+    std::unique_ptr<QObject> frameChanges_;
 };

@@ -16,3 +16,8 @@ QRect visibleFrame(const QWindow& window) {
     return QRect(QPoint(qRound(frame.left / ratio), qRound(frame.top / ratio)),
                  QPoint(qRound(frame.right / ratio) - 1, qRound(frame.bottom / ratio) - 1));
 }
+
+std::unique_ptr<QObject> watchFrameChanges(const QWidget&, std::function<void()>) {
+    // A frame changes only with the window's geometry, which Qt reports.
+    return std::make_unique<QObject>();
+}
