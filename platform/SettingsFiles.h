@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// Where the installation's two settings files are, with '/' separators. The user's file gives
-// what one user changes; the system's is the installation's own, which only administrators may
-// write, and the only one trusted for what decides the installation's safety.
+// Where the installation's two settings files are, written as the system writes paths (they
+// are shown in messages). The user's file gives what one user changes; the system's is the
+// installation's own, which only administrators may write, and the only one trusted for what
+// decides the installation's safety.
 //
 // Linux: the user's $XDG_CONFIG_HOME/Astrelin/tampileur.ini (by default ~/.config/...), and the
 // first $XDG_CONFIG_DIRS folder (by default /etc/xdg) that holds Astrelin/tampileur.ini, the

@@ -2,11 +2,15 @@
 
 #include "platform/win32/KnownFolders.h"
 
+#include <QDir>
+
 namespace {
 
 QString settingsFileIn(REFKNOWNFOLDERID folderId) {
     const QString folder = knownFolder(folderId);
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Astrelin/tampileur.ini");
+    return folder.isEmpty()
+               ? QString()
+               : QDir::toNativeSeparators(folder + QStringLiteral("/Astrelin/tampileur.ini"));
 }
 
 } // namespace

@@ -3,14 +3,12 @@
 
 #include "platform/SettingsFiles.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 QString underVariable(const char* variable) {
-    return QDir::fromNativeSeparators(qEnvironmentVariable(variable)) +
-           QStringLiteral("/Astrelin/tampileur.ini");
+    return qEnvironmentVariable(variable) + QStringLiteral("\\Astrelin\\tampileur.ini");
 }
 
 TEST(WindowsSettingsFilesTest, UsersRoamingDataOverTheMachinesProgramData) {

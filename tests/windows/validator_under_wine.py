@@ -7,13 +7,17 @@ In a Wine prefix of its own: the programs' folder DIR as installed (nothing else
 the user's settings file, a store made by tampileur-store.exe, the stand-in operator service on
 loopback with a throwaway authority, and a serial scanner: a USB device of the Ports class
 written into the registry as Windows writes it, its COM5 a terminal of this script. A ticket
-scanned there goes through the service to its outcome; a second start says so and brings the
-first validator's window back; the update-ready message broadcast by another program (the
-session messages' probe) ends the validator; the store then holds the new quota. A screenshot of
-each step goes to the shots folder.
+scanned there goes through the service to its outcome, green; a refusal held back by the
+service shows the progress dialog, then red; the refresh button fetches a topped-up quota; the
+menu's commands open help, the about box and the updater and test the connection; the close
+button hides the window in the notification area (trayer) and a click on the icon brings it
+back; a second start says so and brings the first validator's window back; the update-ready
+message broadcast by another program (the session messages' probe) ends the validator; the
+store then holds the last quota. A screenshot of each step goes to the shots folder.
 """
 
 import argparse
+import base64
 import glob
 import json
 import os
@@ -32,8 +36,14 @@ STORE_PASSWORD = "k7m2p9x4q"
 TICKET = "a0123560+0ABCDEF5x"
 
 
+# Where the screenshots go; one is taken of the screen as a step fails.
+SHOTS = None
+
+
 def fail(message):
     print(f"FAIL: {message}", file=sys.stderr)
+    if SHOTS is not None:
+        screenshot(SHOTS, "failure")
     sys.exit(1)
 
 
@@ -87,6 +97,47 @@ def visible_windows(name_or_class, *, by_class=False):
     return result.stdout.split()
 
 
+def main_window():
+    """The validator's window: the one of its class without a title (the caption-bar button
+    carries the program's name)."""
+    for window in visible_windows("^tampileur.exe$", by_class=True):
+        name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True,
+                              text=True).stdout.strip()
+        if not name:
+            return window
+    return None
+
+
+def colour_at(window, x, y):
+    """The colour (red, green, blue) of a pixel of an X window, 0 to 255 each."""
+    text = subprocess.run(["import", "-window", window, "-crop", f"1x1+{x}+{y}", "-depth", "8",
+                           "txt:-"], capture_output=True, text=True).stdout
+    # "0,0: (0,217,0)  #00D900  srgb(0,217,0)"
+    values = text.splitlines()[-1].split("(", 1)[1].split(")", 1)[0].split(",")
+    return tuple(int(float(value)) for value in values[:3])
+
+
+def outcome_is(window, colour):
+    """Whether the outcome band at the top of the window shows a green or a red outcome."""
+    red, green, blue = colour_at(window, 6, 6)
+    if colour == "green":
+        return green > 100 and red < 60 and blue < 60
+    return red > 180 and green < 110 and blue < 60
+
+
+def open_menu_item(window, key):
+    """Right-clicks the window and chooses the menu item whose accelerator is key."""
+    subprocess.run(["xdotool", "mousemove", "--window", window, "220", "220", "click", "3"],
+                   check=True)
+    time.sleep(1)
+    subprocess.run(["xdotool", "key", key], check=True)
+
+
+def press_in(window, key):
+    """Gives the window the focus, then presses the key: Wine takes keys from the focus only."""
+    subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", key], check=False)
+
+
 def screenshot(shots, name):
     subprocess.run(["import", "-window", "root", str(shots / f"{name}.png")], check=False)
 
@@ -99,11 +150,14 @@ def main():
     parser.add_argument("--shots", required=True, type=Path)
     options = parser.parse_args()
     options.shots.mkdir(parents=True, exist_ok=True)
+    global SHOTS
+    SHOTS = options.shots
 
     work = Path(tempfile.mkdtemp(prefix="validator-under-wine."))
     prefix = work / "prefix"
     wine = Wine(options.wine, prefix)
     service = None
+    trayer = None
     validator = None
     try:
         wine.run("wineboot", "--init")
@@ -133,6 +187,12 @@ def main():
                  "--username", "demo", "--dealer-id", "7", "--parking-id", "12", "--client-id",
                  "3", "--rule-type", "1", "--quota", "25", stdin=PASSWORD + "\n")
 
+        # An XEmbed notification area at the top left of the screen, where Wine docks icons.
+        trayer = subprocess.Popen(["trayer", "--edge", "top", "--align", "left", "--widthtype",
+                                   "request", "--height", "32", "--expand", "false",
+                                   "--SetDockType", "true"])
+        wait_until(lambda: visible_windows("^trayer$", by_class=True), 30, "trayer did not start")
+
         shared = prefix / "drive_c/users/Public/Documents/Astrelin/Tampileur"
         validator = wine.start(str(options.dist / "tampileur.exe"),
                                log=open(work / "validator.out", "w"))
@@ -151,38 +211,128 @@ def main():
         # A serial scanner sends one character before the ticket, and CR LF after it.
         os.write(master, ("S" + TICKET + "\r\n").encode())
 
-        def requests():
-            service.stdin.write(json.dumps({"command": "requests"}) + "\n")
+        def command(request):
+            service.stdin.write(json.dumps(request) + "\n")
             service.stdin.flush()
             return json.loads(service.stdout.readline())
 
         def validation_seen():
             # The ticket in the query, its "+" escaped.
             return any("ticket_id=" + TICKET.replace("+", "%2B") in entry["request_line"]
-                       for entry in requests().get("requests", []))
+                       for entry in command({"command": "requests"})["requests"])
 
         wait_until(validation_seen, 60, "the service was not asked to validate the ticket",
-                   lambda: f"; requests: {requests()}; the validator's log:\n{log_text()}")
-        time.sleep(1.5)
+                   lambda: f"; the validator's log:\n{log_text()}")
+        window = main_window()
+        if window is None:
+            fail("the validator's window is not on screen")
+        wait_until(lambda: outcome_is(window, "green"), 30, "the outcome is not shown in green")
         screenshot(options.shots, "validated")
 
+        # An answer that the service holds back: the progress dialog meanwhile. The ticket was
+        # validated already, which the service says with a 409.
+        command({"command": "answer", "status": 409, "body": "", "held": True})
+        os.write(master, ("S" + TICKET + "\r\n").encode())
+        wait_until(lambda: len(visible_windows("^Tampileur$")) >= 2, 60,
+                   "no progress dialog while the service holds its answer back")
+        screenshot(options.shots, "progress")
+        command({"command": "release"})
+        wait_until(lambda: len(visible_windows("^Tampileur$")) == 1, 30,
+                   "the progress dialog stayed on screen")
+
+        # A scan that is no ticket number: red, without asking the service.
+        os.write(master, b"S0123\r\n")
+        wait_until(lambda: outcome_is(window, "red"), 60, "a wrong ticket is not shown in red")
+        screenshot(options.shots, "not-recognised")
+
+        # The operator tops the quota up; the refresh button (in the quota's box) fetches it.
+        command({"command": "set_quota", "quota": 40})
+        subprocess.run(["xdotool", "mousemove", "--window", window, "352", "122", "click", "1"],
+                       check=True)
+        wait_until(lambda: any("/v1/api/quota" in entry["request_line"]
+                               for entry in command({"command": "requests"})["requests"]),
+                   60, "the refresh button did not ask the service for the quota")
+
+        # The menu: the connection test (its two messages), help, the about box, the updater.
+        # The server's root answers the test as a web server would.
+        command({"command": "answer", "status": 200, "content_type": "text/plain",
+                 "body": base64.b64encode(b"Tampileur").decode()})
+        open_menu_item(window, "t")
+        wait_until(lambda: visible_windows("^Info$"), 60, "the connection test said nothing")
+        first_message = visible_windows("^Info$")[0]
+        press_in(first_message, "Return")
+        wait_until(lambda: any(entry["request_line"].startswith("GET / ")
+                               for entry in command({"command": "requests"})["requests"]),
+                   60, "the connection test did not reach the service")
+        wait_until(lambda: set(visible_windows("^Info$")) - {first_message}, 60,
+                   "the connection test did not say the servers are reachable")
+        screenshot(options.shots, "connection-test")
+        press_in(visible_windows("^Info$")[0], "Return")
+        wait_until(lambda: not visible_windows("^Info$"), 30, "the connection test's message stayed")
+
+        open_menu_item(window, "a")
+        wait_until(lambda: visible_windows("^Aide - Tampileur$"), 60, "the help did not open")
+        screenshot(options.shots, "help")
+        press_in(visible_windows("^Aide - Tampileur$")[0], "Escape")
+        wait_until(lambda: not visible_windows("^Aide - Tampileur$"), 30, "the help stayed open")
+
+        windows_before = set(visible_windows("^tampileur.exe$", by_class=True))
+        open_menu_item(window, "p")
+        wait_until(lambda: set(visible_windows("^tampileur.exe$", by_class=True)) - windows_before,
+                   60, "the about box did not open")
+        screenshot(options.shots, "about")
+        about = (set(visible_windows("^tampileur.exe$", by_class=True)) - windows_before).pop()
+        # Its close picture, at the top right.
+        subprocess.run(["xdotool", "mousemove", "--window", about, "438", "22", "click", "1"],
+                       check=True)
+        wait_until(lambda: about not in visible_windows("^tampileur.exe$", by_class=True), 30,
+                   "the about box's close picture did not close it")
+
+        open_menu_item(window, "Down")
+        subprocess.run(["xdotool", "key", "Down", "Down", "Return"], check=True)
+        wait_until(lambda: visible_windows("^updater.exe$", by_class=True), 60,
+                   "the menu did not start updater.exe from the programs' folder")
+        # This user's settings give no update page: the updater says so and ends.
+        screenshot(options.shots, "updater")
+        press_in(visible_windows("^updater.exe$", by_class=True)[0], "Return")
+        wait_until(lambda: not visible_windows("^updater.exe$", by_class=True), 30,
+                   "the updater's message stayed")
+
+        # The close button hides the window in the notification area; a click on the icon
+        # brings it back and takes the icon away.
+        area = visible_windows("^trayer$", by_class=True)[0]
+
+        def area_width():
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", area], capture_output=True,
+                                      text=True).stdout
+            return int(geometry.split("Geometry: ", 1)[1].split("x", 1)[0])
+
+        empty_width = area_width()
+        subprocess.run(["xdotool", "windowactivate", "--sync", window, "key", "alt+F4"],
+                       check=False)
+        wait_until(lambda: main_window() is None, 30, "the close button did not hide the window")
+        wait_until(lambda: area_width() > empty_width, 30, "no icon in the notification area")
+        screenshot(options.shots, "in-tray")
+        # The icon is the area's last one; Wine wants the pointer over it before the click.
+        subprocess.run(["xdotool", "mousemove", "--window", area, str(area_width() - 10), "16"],
+                       check=True)
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "click", "1"], check=True)
+        wait_until(lambda: main_window() is not None, 30,
+                   "a click on the icon did not bring the window back")
+        wait_until(lambda: area_width() == empty_width, 30, "the icon stayed with the window back")
+
         # A second start: its warning, and the first validator's window back from the taskbar.
-        main_windows = visible_windows("^tampileur.exe$", by_class=True)
-        if not main_windows:
-            fail("the validator's window is not on screen")
-        for window in main_windows:
-            subprocess.run(["xdotool", "windowminimize", window], check=False)
-        wait_until(lambda: not visible_windows("^tampileur.exe$", by_class=True), 30,
-                   "the validator's window could not be minimised")
+        subprocess.run(["xdotool", "windowminimize", main_window()], check=False)
+        wait_until(lambda: main_window() is None, 30, "the validator's window could not be minimised")
         second = wine.start(str(options.dist / "tampileur.exe"), log=open(work / "second.out", "w"))
         wait_until(lambda: visible_windows("^Avertissement$"), 60,
                    "the second start showed no warning")
-        wait_until(lambda: len(visible_windows("^tampileur.exe$", by_class=True)) >= 2, 30,
+        wait_until(lambda: main_window() is not None, 30,
                    "the first validator's window did not come back")
         time.sleep(1)
         screenshot(options.shots, "already-running")
-        subprocess.run(["xdotool", "key", "--window", visible_windows("^Avertissement$")[0],
-                        "Escape"], check=False)
+        press_in(visible_windows("^Avertissement$")[0], "Escape")
         try:
             if second.wait(timeout=60) != 0:
                 fail(f"the second start ended with {second.returncode}")
@@ -202,15 +352,17 @@ def main():
         validator = None
 
         shown = wine.run(str(options.dist / "tampileur-store.exe"), "show").stdout
-        if "24" not in shown:
-            fail(f"the store does not hold the quota left after the validation:\n{shown}")
-        print("PASS: a ticket scanned on COM5 validated through the service, the store at 24, "
-              "the validator ended by another program's broadcast")
+        if "40" not in shown:
+            fail(f"the store does not hold the quota last fetched:\n{shown}")
+        print("PASS: the validator under Wine, from a scan on COM5 to its end by another "
+              "program's broadcast")
     finally:
         if validator is not None:
             validator.kill()
         if service is not None:
             service.kill()
+        if trayer is not None:
+            trayer.kill()
         subprocess.run([str(Path(options.wine).parent / "wineserver"), "-k"],
                        env=wine.environment, check=False)
         shutil.rmtree(work, ignore_errors=True)
