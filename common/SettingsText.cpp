@@ -30,6 +30,37 @@ bool isQuoted(const QString& value) {
            value.endsWith(QLatin1Char('"'));
 }
 
+bool hasBlankAtAnEnd(const QString& text) {
+    return !text.isEmpty() && (isBlank(text.front().toLatin1()) || isBlank(text.back().toLatin1()));
+}
+
+bool hasLineEnd(const QString& text) {
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+void checkWritable(const QString& key, const QString& value) {
+    if (key.isEmpty() || key.contains(QLatin1Char('=')) || hasLineEnd(key) ||
+        hasBlankAtAnEnd(key) || key.startsWith(QLatin1Char('#')) ||
+        key.startsWith(QLatin1Char(';')) || key.startsWith(QLatin1Char('[')))
+        throw SettingsTextError(
+            QStringLiteral("« %1 » ne peut pas être le nom d'un réglage").arg(key));
+    if (hasLineEnd(value) || hasBlankAtAnEnd(value) || isQuoted(value))
+        throw SettingsTextError(
+            QStringLiteral("la valeur donnée au réglage « %1 » ne peut pas être écrite telle "
+                           "quelle : ni fin de ligne, ni blanc au début ou à la fin, ni "
+                           "guillemets autour")
+                .arg(key));
+}
+
+// The key of a "Key=value" line, or an empty text for any other line.
+QString keyOfLine(const QByteArray& line) {
+    const QByteArray text = withoutBlanksAround(line);
+    if (text.startsWith('#') || text.startsWith(';') || text.startsWith('['))
+        return {};
+    const qsizetype equals = text.indexOf('=');
+    return equals <= 0 ? QString() : QString::fromUtf8(withoutBlanksAround(text.left(equals)));
+}
+
 [[noreturn]] void failAtLine(int lineNumber, const QString& problem) {
     throw SettingsTextError(QStringLiteral("ligne %1 : %2").arg(lineNumber).arg(problem));
 }
@@ -84,4 +115,40 @@ QMap<QString, QString> parseSettingsText(const QByteArray& text) {
         values.insert(key, value);
     }
     return values;
+}
+
+QByteArray settingsTextWith(const QByteArray& text, const QMap<QString, QString>& values) {
+    parseSettingsText(text);
+    for (auto value = values.constBegin(); value != values.constEnd(); ++value)
+        checkWritable(value.key(), value.value());
+
+    const QByteArray lineEnd = text.contains("\r\n") ? QByteArrayLiteral("\r\n") : "\n";
+    QMap<QString, QString> toAdd = values;
+    QList<QByteArray> lines = text.split('\n');
+    // The text's last line end leaves an empty last piece: lines are added before it.
+    const bool endsWithLineEnd = text.isEmpty() || text.endsWith('\n');
+    if (endsWithLineEnd)
+        lines.removeLast();
+    bool inReadSection = true;
+    for (QByteArray& line : lines) {
+        const bool crLf = line.endsWith('\r');
+        const QByteArray bare = withoutBlanksAround(crLf ? line.chopped(1) : line);
+        if (bare.startsWith('[')) {
+            inReadSection = bare == "[General]";
+            continue;
+        }
+        const QString key = keyOfLine(bare);
+        if (!inReadSection || key.isEmpty() || !toAdd.contains(key))
+            continue;
+        line = (key + QLatin1Char('=') + toAdd.take(key)).toUtf8() + (crLf ? "\r" : "");
+    }
+    if (!toAdd.isEmpty() && !inReadSection)
+        lines.append(QByteArrayLiteral("[General]"));
+    for (auto value = toAdd.constBegin(); value != toAdd.constEnd(); ++value)
+        lines.append((value.key() + QLatin1Char('=') + value.value()).toUtf8());
+
+    QByteArray result;
+    for (const QByteArray& line : lines)
+        result += line + (line.endsWith('\r') ? QByteArrayLiteral("\n") : lineEnd);
+    return result;
 }

@@ -35,3 +35,11 @@ public:
 
 // Keys and their values, in the file's letter case. Throws SettingsTextError.
 QMap<QString, QString> parseSettingsText(const QByteArray& text);
+
+// The text with each of `values` set: a key the text gives (before any section or in
+// "[General]") keeps its line, with the new value; the others are added at the end, in
+// "[General]" when the text ends in another section. Everything else (comments, other keys,
+// other sections, line ends) stays as it was. Throws SettingsTextError when the text cannot be
+// read, or when a key or value could not be read back as given (an empty key, a key with "=",
+// a line end, blanks at either end, a value between double quotes).
+QByteArray settingsTextWith(const QByteArray& text, const QMap<QString, QString>& values);
