@@ -12,11 +12,11 @@
 namespace {
 
 const QStringList kSystemKeys{
-    QStringLiteral("ServiceRootURL"),     QStringLiteral("PublisherName"),
+    QStringLiteral("ServiceRootURL"),        QStringLiteral("PublisherName"),
     QStringLiteral("SharedDocumentsFolder"), QStringLiteral("ServiceCAFile"),
-    QStringLiteral("UpdateInfoURL"),      QStringLiteral("UpdateFallbackInfoURL"),
-    QStringLiteral("UpdateUserName"),     QStringLiteral("UpdateCAFile"),
-    QStringLiteral("UpdatePublicKey"),    QStringLiteral("UpdateDownloadFolder"),
+    QStringLiteral("UpdateInfoURL"),         QStringLiteral("UpdateFallbackInfoURL"),
+    QStringLiteral("UpdateUserName"),        QStringLiteral("UpdateCAFile"),
+    QStringLiteral("UpdatePublicKey"),       QStringLiteral("UpdateDownloadFolder"),
 };
 const QStringList kSecretKeys{QStringLiteral("StorePassword"), QStringLiteral("UpdatePassword")};
 

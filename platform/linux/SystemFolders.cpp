@@ -36,7 +36,8 @@ void administerFilesIn(const QString& folder, int descriptor) {
             fail(QStringLiteral("Ce n'est pas un fichier ordinaire :"), path,
                  QStringLiteral("il n'est pas repris"));
         if (::fchown(file.get(), 0, 0) != 0 ||
-            ::fchmod(file.get(), status.st_mode & (S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH)) != 0)
+            ::fchmod(file.get(),
+                     status.st_mode & (S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH)) != 0)
             fail(QStringLiteral("Impossible de réserver à root le fichier"), path,
                  QString::fromLocal8Bit(std::strerror(errno)));
     }

@@ -16,16 +16,16 @@ namespace {
 constexpr const wchar_t* kAdministeredFolder =
     L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 // The same for a file found in such a folder, whoever made it.
-constexpr const wchar_t* kAdministeredFile =
-    L"O:BAD:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+constexpr const wchar_t* kAdministeredFile = L"O:BAD:PAI(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
 // The administrators' folder where Users may also add files (list, read, add a file: 0x1200ab)
 // and the creator of a file has full control of it (inherited by files only).
 constexpr const wchar_t* kDropFolder =
     L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x1200ab;;;BU)(A;OIIO;FA;;;CO)";
 
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason) {
-    throw std::runtime_error(
-        QStringLiteral("%1 %2 (%3).").arg(what, QDir::toNativeSeparators(path), reason).toStdString());
+    throw std::runtime_error(QStringLiteral("%1 %2 (%3).")
+                                 .arg(what, QDir::toNativeSeparators(path), reason)
+                                 .toStdString());
 }
 
 [[noreturn]] void fail(const QString& what, const QString& path, DWORD error) {

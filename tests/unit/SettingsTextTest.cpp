@@ -85,7 +85,8 @@ TEST_P(SettingsTextWriteTest, SetsTheValuesAndKeepsTheRest) {
     EXPECT_EQ(written, GetParam().expected);
     // What is written reads back as given.
     const Values read = parseSettingsText(written);
-    for (auto value = GetParam().values.constBegin(); value != GetParam().values.constEnd(); ++value)
+    for (auto value = GetParam().values.constBegin(); value != GetParam().values.constEnd();
+         ++value)
         EXPECT_EQ(read.value(value.key()), value.value()) << qPrintable(value.key());
 }
 
@@ -98,13 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ReplacedInPlace", "# c\nA=1\nB=2\n", {{"A", "9"}}, "# c\nA=9\nB=2\n"},
         WriteCase{"ReplacedInGeneral", "[General]\n A = 1 \n", {{"A", "9"}}, "[General]\nA=9\n"},
         // A key of another section is not the one read: the value goes where it is read.
-        WriteCase{"AddedAfterAnotherSection", "[Other]\nA=1\n", {{"A", "9"}},
+        WriteCase{"AddedAfterAnotherSection",
+                  "[Other]\nA=1\n",
+                  {{"A", "9"}},
                   "[Other]\nA=1\n[General]\nA=9\n"},
-        WriteCase{"CrLfKept", "A=1\r\nB=2\r\n", {{"A", "9"}, {"C", "3"}},
-                  "A=9\r\nB=2\r\nC=3\r\n"},
+        WriteCase{"CrLfKept", "A=1\r\nB=2\r\n", {{"A", "9"}, {"C", "3"}}, "A=9\r\nB=2\r\nC=3\r\n"},
         WriteCase{"LastLineWithoutEnd", "A=1", {{"B", "2"}}, "A=1\nB=2\n"},
         // Values are written as they are, whatever they hold inside.
-        WriteCase{"ValueAsIs", "", {{"PublisherName", "Astrelin, SAS; #1 \"x\" a=b"}},
+        WriteCase{"ValueAsIs",
+                  "",
+                  {{"PublisherName", "Astrelin, SAS; #1 \"x\" a=b"}},
                   "PublisherName=Astrelin, SAS; #1 \"x\" a=b\n"}),
     [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
 
