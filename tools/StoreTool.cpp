@@ -9,6 +9,7 @@
 #include "validation/store/StoreErrors.h"
 #include "validation/store/StoreSchema.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <limits>
@@ -188,7 +189,7 @@ int init(const QStringList& arguments, QTextStream& input, QTextStream& output,
                 options.force() ? ExistingStore::Replace : ExistingStore::Keep);
     if (shared && !existed)
         GroupSharedFolders::shareFile(location.path);
-    output << "Base créée : " << location.path << '\n';
+    output << "Base créée : " << QDir::toNativeSeparators(location.path) << '\n';
     return StoreTool::Success;
 }
 
