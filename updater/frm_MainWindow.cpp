@@ -2,6 +2,7 @@
 
 #include "common/ApplicationFolders.h"
 #include "common/VersionFile.h"
+#include "platform/ProgramFiles.h"
 #include "platform/SystemLog.h"
 #include "platform/UpdateReadySignal.h"
 #include "updater/signature/SignatureError.h"
@@ -219,7 +220,17 @@ void Tform_MainWindow::WebUpdateAfterDownload(const QString& FileName) {
     }
     // From the program's own folder: a script found through the current folder could be
     // anyone's.
-    QProcess::startDetached(QDir(programFolder_).filePath(QStringLiteral("update.sh")), arguments);
+    const QDir programs(programFolder_);
+    const QString script = programs.filePath(ProgramFiles::updateScript());
+    if (!QProcess::startDetached(script, arguments) && WebUpdate.fileDownloaded()) {
+        // The validators ended for an installation that cannot start: nothing would bring
+        // them back, so the one of this desktop comes back now. The update stays downloaded.
+        reportToSystemLog(QStringLiteral("updater"),
+                          QStringLiteral("%1 ne peut pas être lancé : le Tampileur est relancé "
+                                         "sans la mise à jour.")
+                              .arg(QDir::toNativeSeparators(script)));
+        QProcess::startDetached(programs.filePath(ProgramFiles::validator()), {});
+    }
     TimerClose.start();
 }
 

@@ -15,9 +15,10 @@ class QProgressBar;
 // version on the first tick of Timer1 and follows the engine's events: downloads the update
 // into the download folder (the program's unless UpdateDownloadFolder names another), checked
 // against UpdatePublicKey when the installation names one, then tells the running validators
-// to end and starts the installer script update.sh of the program's folder with the file's
-// full path, and closes itself. After a failed or refused download the validators go on and
-// update.sh starts without an argument. The update credential goes to the hosts of the
+// to end and starts the installer script of the program's folder (ProgramFiles::updateScript())
+// with the file's full path, and closes itself; a script that cannot be started brings the
+// validator back at once instead. After a failed or refused download the validators go on and
+// the script starts without an argument. The update credential goes to the hosts of the
 // information page and its fallback only. The window offers no way to close it; only the
 // program closes it, 2000 ms after the check or the installer's start, or once an error box was
 // dismissed.
@@ -25,8 +26,8 @@ class Tform_MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // `programFolder` holds the updater's executable and update.sh. Throws SettingsError when
-    // UpdatePublicKey is not a minisign public key.
+    // `programFolder` holds the updater's executable, the validator's and the script. Throws
+    // SettingsError when UpdatePublicKey is not a minisign public key.
     Tform_MainWindow(const UpdaterSettings& settings, const QString& programFolder,
                      QWidget* parent = nullptr);
 

@@ -289,6 +289,26 @@ TEST_F(UpdaterWindowTest, ASignedUpdateLandsInTheDownloadFolder) {
     EXPECT_EQ(observer.count(), 1);
 }
 
+// The validators were told to end for an update whose installer script cannot start: the
+// validator of this desktop comes back at once, and the update stays downloaded.
+TEST_F(UpdaterWindowTest, AnInstallerThatCannotStartBringsTheValidatorBack) {
+    ASSERT_TRUE(QFile::remove(inProgramFolder("update.sh")));
+    writeScript(inProgramFolder("tampileur"), "touch \"$(dirname \"$0\")/validator-ran\"");
+    writeVersionFile("1.0.8.0\r\n");
+    publishPage(kPagePath, "1.0.9");
+    Publication download;
+    download.body = QByteArray(1000, 'u');
+    server.publish(kFilePath, download);
+    BoxDismisser boxes;
+
+    Tform_MainWindow window(settings, programFolder.path());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(inProgramFolder("validator-ran")); }));
+    observer.settle();
+    EXPECT_EQ(observer.count(), 1);
+    EXPECT_TRUE(QFile::exists(inProgramFolder("tampileur-update.tar.gz")));
+}
+
 TEST_F(UpdaterWindowTest, AKeyThatIsNotAMinisignKeyIsRefusedNamingTheSetting) {
     settings.updatePublicKey = QStringLiteral("untrusted comment: minisign public key");
     try {
