@@ -47,13 +47,19 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_until(condition, seconds, what, context=lambda: ""):
+def eventually(condition, seconds):
+    """Whether the condition holds within that time."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if condition():
-            return
+            return True
         time.sleep(0.2)
-    fail(f"{what} (after {seconds} s){context()}")
+    return False
+
+
+def wait_until(condition, seconds, what, context=lambda: ""):
+    if not eventually(condition, seconds):
+        fail(f"{what} (after {seconds} s){context()}")
 
 
 class Wine:
@@ -313,13 +319,19 @@ def main():
         wait_until(lambda: main_window() is None, 30, "the close button did not hide the window")
         wait_until(lambda: area_width() > empty_width, 30, "no icon in the notification area")
         screenshot(options.shots, "in-tray")
-        # The icon is the area's last one; Wine wants the pointer over it before the click.
-        subprocess.run(["xdotool", "mousemove", "--window", area, str(area_width() - 10), "16"],
-                       check=True)
-        time.sleep(0.5)
-        subprocess.run(["xdotool", "click", "1"], check=True)
-        wait_until(lambda: main_window() is not None, 30,
-                   "a click on the icon did not bring the window back")
+        # The icon is the area's last one; Wine wants the pointer over it before the click. A
+        # docked icon takes clicks only once Wine has drawn it, which a loaded machine delays:
+        # the click is made again until the window comes back (a click where the icon was,
+        # once it is gone, does nothing).
+        for _ in range(6):
+            subprocess.run(["xdotool", "mousemove", "--window", area, str(area_width() - 10),
+                            "16"], check=True)
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "click", "1"], check=True)
+            if eventually(lambda: main_window() is not None, 10):
+                break
+        else:
+            fail("a click on the icon did not bring the window back")
         wait_until(lambda: area_width() == empty_width, 30, "the icon stayed with the window back")
 
         # A second start: its warning, and the first validator's window back from the taskbar.
