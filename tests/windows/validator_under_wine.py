@@ -209,8 +209,10 @@ def main():
 
         wait_until(lambda: "Current port COM = COM5" in log_text(), 120,
                    "the validator did not take the scanner's port COM5")
-        if (shared / "version.txt").read_text().strip() != "1.0.8.0":
-            fail("the version file does not hold the program's FileVersion 1.0.8.0")
+        # The version file is written after the scanner is chosen.
+        version_file = shared / "version.txt"
+        wait_until(lambda: version_file.exists() and version_file.read_text().strip() == "1.0.8.0",
+                   60, "the version file does not hold the program's FileVersion 1.0.8.0")
         time.sleep(3)
         screenshot(options.shots, "waiting")
 
