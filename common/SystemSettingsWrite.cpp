@@ -31,6 +31,23 @@ QByteArray currentText(const QString& file) {
     return current.readAll();
 }
 
+// The download folder's access rules are replaced: only a folder that can be one is taken, not
+// a mistyped path that names another folder of the machine (which holds folders).
+void checkDownloadFolder(const QString& folder) {
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!QDir::isAbsolutePath(folder))
+        throw SettingsError(QStringLiteral("Le dossier de téléchargement « %1 » doit être donné "
+                                           "par son chemin complet.")
+                                .arg(shown));
+    if (!QDir(folder)
+             .entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+             .isEmpty())
+        throw SettingsError(QStringLiteral("Le dossier %1 contient des dossiers : ce n'est pas "
+                                           "un dossier de téléchargement des mises à jour, ses "
+                                           "droits ne sont pas changés.")
+                                .arg(shown));
+}
+
 } // namespace
 
 QMap<QString, QString> systemSettingsFromArguments(const QStringList& arguments) {
@@ -64,8 +81,10 @@ void writeSystemSettings(const QString& file, const QMap<QString, QString>& valu
     try {
         SystemFolders::makeAdministered(QFileInfo(file).path());
         const QString downloads = values.value(QStringLiteral("UpdateDownloadFolder"));
-        if (!downloads.isEmpty())
+        if (!downloads.isEmpty()) {
+            checkDownloadFolder(downloads);
             SystemFolders::makeDropFolder(downloads);
+        }
         const QByteArray text = settingsTextWith(currentText(file), values);
         AtomicFile::replace(file, text, AtomicFile::NewFileAccess::ReadableByAll);
     } catch (const SettingsTextError& error) {

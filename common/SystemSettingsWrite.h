@@ -18,6 +18,7 @@ QMap<QString, QString> systemSettingsFromArguments(const QStringList& arguments)
 // cannot be read is left as it is), in one step (AtomicFile). Its folder is first made the
 // administrators' with every file in it (SystemFolders::makeAdministered), and the folder named
 // by UpdateDownloadFolder, when given, a folder where users leave updates
-// (SystemFolders::makeDropFolder). Throws SettingsError with a French message naming the file
-// or the folder.
+// (SystemFolders::makeDropFolder): a full path, and a folder that holds no folder (never one of
+// the machine's own, which a mistyped value could name). Throws SettingsError with a French message
+// naming the file or the folder.
 void writeSystemSettings(const QString& file, const QMap<QString, QString>& values);

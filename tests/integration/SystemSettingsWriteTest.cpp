@@ -92,4 +92,14 @@ TEST_F(SystemSettingsWriteTest, RefusesALinkInTheFolderAndWritesNothing) {
     EXPECT_TRUE(S_ISLNK(statusOf(file).st_mode));
 }
 
+// A mistyped download folder naming one of the machine's folders: its access rules stay.
+TEST_F(SystemSettingsWriteTest, LeavesADownloadFolderThatHoldsFoldersAsItIs) {
+    const QString system = root.path() + QStringLiteral("/system");
+    ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/inside")));
+    ASSERT_EQ(::chmod(QFile::encodeName(system).constData(), 0755), 0);
+    EXPECT_THROW(writeSystemSettings(file, {{"UpdateDownloadFolder", system}}), SettingsError);
+    EXPECT_EQ(statusOf(system).st_mode & 07777, 0755U);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 } // namespace
