@@ -180,4 +180,42 @@ TEST(ProductInfoUrl, IsHttpAloneByDefault) {
     EXPECT_EQ(TProductInfo().URL(), QStringLiteral("http://"));
 }
 
+struct FileNameCase {
+    const char* name;
+    const char* fileName;
+    bool plain;
+};
+
+class PlainFileName : public testing::TestWithParam<FileNameCase> {};
+
+TEST_P(PlainFileName, NamesAFileOfItsOwnInTheTargetFolder) {
+    EXPECT_EQ(isPlainFileName(QString::fromUtf8(GetParam().fileName)), GetParam().plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlainFileName,
+    testing::Values(FileNameCase{"Package", "tampileur-update.deb", true},
+                    FileNameCase{"Installer", "tampileur-update.msi", true},
+                    FileNameCase{"NonAscii", "mise-à-jour.msi", true},
+                    // Elsewhere than the target folder.
+                    FileNameCase{"Parent", "../tampileur-update.msi", false},
+                    FileNameCase{"Backslash", "..\\tampileur-update.msi", false},
+                    FileNameCase{"Hidden", ".profile", false},
+                    // The programs' folder's own, on each system, whatever the letter case.
+                    FileNameCase{"LinuxValidator", "tampileur", false},
+                    FileNameCase{"WindowsValidator", "Tampileur.EXE", false},
+                    FileNameCase{"WindowsScript", "update.bat", false},
+                    // A stream of another file on Windows: "tampileur.exe" itself.
+                    FileNameCase{"Stream", "tampileur.exe:update", false},
+                    // Windows drops the last dots and blanks: "update.bat" again.
+                    FileNameCase{"TrailingDot", "update.bat.", false},
+                    FileNameCase{"TrailingBlank", "tampileur-update.msi ", false},
+                    // A device in every folder.
+                    FileNameCase{"Device", "NUL", false},
+                    FileNameCase{"DeviceWithExtension", "com1.msi", false},
+                    FileNameCase{"NotADevice", "console.msi", true},
+                    FileNameCase{"Wildcard", "tampileur*.msi", false},
+                    FileNameCase{"ControlCharacter", "tampileur\tupdate.msi", false}),
+    [](const testing::TestParamInfo<FileNameCase>& info) { return info.param.name; });
+
 } // namespace

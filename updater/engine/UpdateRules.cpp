@@ -128,12 +128,26 @@ bool isPlainHost(const QString& host) {
 }
 
 bool isPlainFileName(const QString& name) {
-    static const QStringList installationNames{
-        QStringLiteral("tampileur"), QStringLiteral("updater"), QStringLiteral("update.sh"),
-        QStringLiteral("version.txt"), QStringLiteral("assets")};
+    static const QStringList installationNames{QStringLiteral("tampileur"),
+                                               QStringLiteral("updater"),
+                                               QStringLiteral("update.sh"),
+                                               QStringLiteral("version.txt"),
+                                               QStringLiteral("assets"),
+                                               QStringLiteral("tampileur.exe"),
+                                               QStringLiteral("updater.exe"),
+                                               QStringLiteral("update.bat"),
+                                               QStringLiteral("tampileur-store.exe"),
+                                               QStringLiteral("tampileur-configure.exe")};
+    // Windows gives these names a meaning of their own: a device whatever the folder, a
+    // stream of another file after ":", a pattern, or the same name without its last dots
+    // and blanks.
+    static const QRegularExpression windowsMeaning(
+        QStringLiteral("[:*?\"<>|\\x00-\\x1f]|[. ]$|^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\\..*)?$"),
+        QRegularExpression::CaseInsensitiveOption);
     return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !installationNames.contains(name, Qt::CaseInsensitive);
+           !installationNames.contains(name, Qt::CaseInsensitive) &&
+           !windowsMeaning.match(name).hasMatch();
 }
 
 QString updateTrustedComment(const InfoPageFields& fields) {

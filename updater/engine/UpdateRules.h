@@ -90,8 +90,11 @@ bool isPlainHost(const QString& host);
 
 // Whether the page's "mxClientSideName" names a file inside the target folder and nothing
 // else, and none of the installation's own: not empty, no path separator ("/" or "\"), not
-// starting with "." (hidden files, "." and ".."), not "tampileur", "updater", "update.sh",
-// "version.txt" or "assets" in any letter case.
+// starting with "." (hidden files, "." and ".."), not one of the programs' folder's names
+// ("tampileur", "updater", "update.sh", "version.txt", "assets", and on Windows the programs'
+// ".exe" and "update.bat") in any letter case, and nothing Windows reads otherwise (":" of a
+// file's stream, "*?\"<>|", a control character, a last "." or blank, a device name such as
+// "NUL" or "COM1", with or without an extension).
 bool isPlainFileName(const QString& name);
 
 // The trusted comment an update file's signature must carry for the page that led to it:
