@@ -22,6 +22,7 @@ import glob
 import json
 import os
 import pty
+import re
 import shutil
 import signal
 import subprocess
@@ -118,24 +119,30 @@ def colour_at(window, x, y):
     """The colour (red, green, blue) of a pixel of an X window, 0 to 255 each."""
     text = subprocess.run(["import", "-window", window, "-crop", f"1x1+{x}+{y}", "-depth", "8",
                            "txt:-"], capture_output=True, text=True).stdout
-    # "0,0: (0,217,0)  #00D900  srgb(0,217,0)"
-    values = text.splitlines()[-1].split("(", 1)[1].split(")", 1)[0].split(",")
-    return tuple(int(float(value)) for value in values[:3])
+    # "0,0: (0,217,0)  #00D900  srgb(0,217,0)"; nothing when the window is not there.
+    found = re.search(r"\((\d+),(\d+),(\d+)", text)
+    return tuple(int(value) for value in found.groups()) if found else None
 
 
 def outcome_is(window, colour):
     """Whether the outcome band at the top of the window shows a green or a red outcome."""
-    red, green, blue = colour_at(window, 6, 6)
+    pixel = colour_at(window, 6, 6)
+    if pixel is None:
+        return False
+    red, green, blue = pixel
     if colour == "green":
         return green > 100 and red < 60 and blue < 60
     return red > 180 and green < 110 and blue < 60
 
 
 def open_menu_item(window, key):
-    """Right-clicks the window and chooses the menu item whose accelerator is key."""
+    """Right-clicks the window and, once the menu is up, chooses the item whose accelerator is
+    key."""
+    before = set(visible_windows("^tampileur.exe$", by_class=True))
     subprocess.run(["xdotool", "mousemove", "--window", window, "220", "220", "click", "3"],
                    check=True)
-    time.sleep(1)
+    wait_until(lambda: set(visible_windows("^tampileur.exe$", by_class=True)) - before, 30,
+               "the right click opened no menu")
     subprocess.run(["xdotool", "key", key], check=True)
 
 
