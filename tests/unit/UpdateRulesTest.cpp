@@ -215,6 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FileNameCase{"DeviceWithExtension", "com1.msi", false},
                     FileNameCase{"NotADevice", "console.msi", true},
                     FileNameCase{"Wildcard", "tampileur*.msi", false},
+                    // update.bat gets the file's path through cmd, which would run what
+                    // follows "&", expand "%...%" and split the path at "," ";" "=".
+                    FileNameCase{"CommandSeparator", "tampileur&calc.msi", false},
+                    FileNameCase{"Variable", "tampileur%TEMP%.msi", false},
+                    FileNameCase{"Escape", "tampileur^.msi", false},
+                    FileNameCase{"ArgumentSeparator", "tampileur,1.msi", false},
+                    FileNameCase{"Blanks", "tampileur 1.0.9.0 (x64).msi", true},
                     FileNameCase{"ControlCharacter", "tampileur\tupdate.msi", false}),
     [](const testing::TestParamInfo<FileNameCase>& info) { return info.param.name; });
 

@@ -140,9 +140,11 @@ bool isPlainFileName(const QString& name) {
                                                QStringLiteral("tampileur-configure.exe")};
     // Windows gives these names a meaning of their own: a device whatever the folder, a
     // stream of another file after ":", a pattern, or the same name without its last dots
-    // and blanks.
+    // and blanks; and cmd, which passes the file's path to update.bat, commands ("&" "|" "<"
+    // ">"), variables ("%" "!"), escapes ("^") and separators ("," ";" "=").
     static const QRegularExpression windowsMeaning(
-        QStringLiteral("[:*?\"<>|\\x00-\\x1f]|[. ]$|^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\\..*)?$"),
+        QStringLiteral(
+            "[:*?\"<>|&%!^,;=\\x00-\\x1f]|[. ]$|^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\\..*)?$"),
         QRegularExpression::CaseInsensitiveOption);
     return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&

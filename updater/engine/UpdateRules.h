@@ -94,7 +94,8 @@ bool isPlainHost(const QString& host);
 // ("tampileur", "updater", "update.sh", "version.txt", "assets", and on Windows the programs'
 // ".exe" and "update.bat") in any letter case, and nothing Windows reads otherwise (":" of a
 // file's stream, "*?\"<>|", a control character, a last "." or blank, a device name such as
-// "NUL" or "COM1", with or without an extension).
+// "NUL" or "COM1", with or without an extension), nor cmd, through which update.bat gets the
+// file's path ("&%!^,;=").
 bool isPlainFileName(const QString& name);
 
 // The trusted comment an update file's signature must carry for the page that led to it:
