@@ -5,10 +5,9 @@
 InstallError::InstallError(const QString& message)
     : std::runtime_error(message.toStdString()) {}
 
-InstallError InstallError::tooLarge(const QString& name, off_t maxBytes) {
-    return InstallError(QStringLiteral("%1 dépasse la taille admise (%2 octets).")
-                            .arg(name)
-                            .arg(static_cast<qint64>(maxBytes)));
+InstallError InstallError::tooLarge(const QString& name, qint64 maxBytes) {
+    return InstallError(
+        QStringLiteral("%1 dépasse la taille admise (%2 octets).").arg(name).arg(maxBytes));
 }
 
 QString systemError(int error) {

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <stdexcept>
-#include <sys/types.h>
 
 // Why the installer could not go on with a file or with its folders; the message is French and
 // names the file.
@@ -11,7 +10,7 @@ public:
     explicit InstallError(const QString& message);
 
     // The file `name` is larger than maxBytes.
-    static InstallError tooLarge(const QString& name, off_t maxBytes);
+    static InstallError tooLarge(const QString& name, qint64 maxBytes);
 };
 
 // The system's text for an errno value.

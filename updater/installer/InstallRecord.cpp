@@ -36,11 +36,13 @@ std::optional<UpdateComment> UpdateComment::parse(const QString& comment) {
 }
 
 QByteArray InstallRecord::text() const {
-    const QString content =
+    QString content =
         QStringLiteral("outcome=%1\nfile=%2\ninstalled-before=%3\noffered=%4\ninstalled-after=%5\n"
                        "reason=%6\nrecovery=%7\n")
             .arg(outcomeName(outcome), oneLine(file), oneLine(installedBefore), oneLine(offered),
                  oneLine(installedAfter), oneLine(reason), oneLine(recovery));
+    if (!exitCode.isEmpty())
+        content += QStringLiteral("exit-code=%1\n").arg(oneLine(exitCode));
     return content.toUtf8();
 }
 
@@ -53,5 +55,7 @@ QString InstallRecord::summary() const {
         line += QStringLiteral(" ; ") + oneLine(reason);
     if (!recovery.isEmpty())
         line += QStringLiteral(" ; ") + oneLine(recovery);
+    if (!exitCode.isEmpty())
+        line += QStringLiteral(" ; code de sortie ") + oneLine(exitCode);
     return line;
 }

@@ -25,6 +25,8 @@ struct UpdateComment {
 //   installed-after=<version installed now>
 //   reason=<why, in French; empty when installed>
 //   recovery=<what the run finished first of an installation cut short; empty when nothing>
+//   exit-code=<the system installer's exit code and its meaning> (Windows: msiexec's; the line
+//             is left out where the installer gives none)
 //
 // "refused": the file did not pass a check (no key configured, signature, package name, not a
 // later version) and nothing was installed; "failed": it passed them and its installation did
@@ -39,6 +41,7 @@ struct InstallRecord {
     QString installedAfter;
     QString reason;
     QString recovery;
+    QString exitCode;
 
     // One "key=value" a line, in the order above; line breaks in values become spaces.
     QByteArray text() const;

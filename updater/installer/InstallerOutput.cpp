@@ -5,6 +5,8 @@
 
 namespace {
 
+std::FILE* output = stdout;
+
 QString escaped(uint code) {
     return code <= 0xff ? QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'))
                         : QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
@@ -53,6 +55,10 @@ QString printable(const QByteArray& bytes) {
 
 void say(const QString& line) {
     // Names in the line were made printable already; their escapes stay as they are.
-    std::fputs((escapedText(line, false) + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    std::fputs((escapedText(line, false) + QLatin1Char('\n')).toUtf8().constData(), output);
+    std::fflush(output);
+}
+
+void sayTo(std::FILE* destination) {
+    output = destination;
 }

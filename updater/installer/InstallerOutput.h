@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdio>
 
 // What the installer prints goes to the service's journal, one line per thing it says. Names in
 // the download folder are chosen by the counter's users and messages may quote an update's
@@ -18,6 +19,10 @@ bool isLineBreaking(QChar character);
 // "\" as "\\"; when the bytes are not UTF-8, every byte outside printable ASCII is "\xNN".
 QString printable(const QByteArray& bytes);
 
-// Prints the line on the standard output, its control characters and separators escaped (its
+// Prints the line on the installer's output, its control characters and separators escaped (its
 // backslashes are left as they are: names in it went through printable() already).
 void say(const QString& line);
+
+// Where say() prints from now on: the standard output until then (a service, which has none,
+// gives its log file).
+void sayTo(std::FILE* output);

@@ -3,31 +3,25 @@
 #include "updater/installer/DebianPackages.h"
 #include "updater/installer/InstallError.h"
 #include "updater/installer/InstallerOutput.h"
+#include "updater/installer/SignedUpdate.h"
 #include "updater/installer/StagingFolder.h"
 #include "updater/installer/UpdateFolders.h"
-#include "updater/installer/UpdateSignature.h"
 #include "updater/signature/MinisignSignature.h"
 
 #include <QStringDecoder>
-#include <algorithm>
 
 namespace {
 
 const QString kPackageName = QStringLiteral("tampileur");
-const QString kProductName = QStringLiteral("Tampileur");
 const QString kSignatureSuffix = QStringLiteral(".minisig");
 const QString kResultSuffix = QStringLiteral(".result");
 constexpr off_t kMaxSignatureBytes = MinisignSignature::kMaxTextBytes;
 
-// A name the updater gives a download: UTF-8, one line of printable characters, not hidden, no
-// folder, short enough for its companions' suffixes.
+// The name as the updater gives it, when the folder's bytes are one.
 std::optional<QString> plainName(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString name = decoder(bytes);
-    if (decoder.hasError() || name.isEmpty() || name.startsWith(QLatin1Char('.')) ||
-        name.contains(QLatin1Char('/')) || bytes.size() > 200)
-        return std::nullopt;
-    if (std::any_of(name.cbegin(), name.cend(), isLineBreaking))
+    if (decoder.hasError() || !isPlainUpdateName(name))
         return std::nullopt;
     return name;
 }
@@ -125,44 +119,21 @@ InstallRecord UpdateInstaller::install(const QString& name) {
         const QString signatureName = name + kSignatureSuffix;
         const FileDescriptor signatureFile =
             folders_.openDownload(signatureName, kMaxSignatureBytes);
-        const UpdateSignature signature = UpdateSignature::read(
-            readAll(signatureFile.get(), kMaxSignatureBytes, signatureName), publicKey_);
-        const std::optional<UpdateComment> signedFor =
-            UpdateComment::parse(signature.trustedComment());
-        if (!signedFor)
-            return refuse(QStringLiteral("Le commentaire signé « %1 » n'a pas la forme « product=… "
-                                         "version=… file=… ».")
-                              .arg(signature.trustedComment()));
-        if (signedFor->product != kProductName)
-            return refuse(QStringLiteral("La signature est celle du produit « %1 », pas de « %2 ».")
-                              .arg(signedFor->product, kProductName));
-        if (signedFor->file != name)
-            return refuse(QStringLiteral("La signature est celle du fichier « %1 », pas de « %2 ».")
-                              .arg(signedFor->file, name));
+        const SignedUpdate signedUpdate = SignedUpdate::read(
+            readAll(signatureFile.get(), kMaxSignatureBytes, signatureName), publicKey_, name);
 
         // The copy is what is checked and installed; the folder's file may change meanwhile.
         const FileDescriptor file = folders_.openDownload(name, kMaxUpdateBytes);
         const QString package =
             staging.copy(file.get(), kMaxUpdateBytes, QStringLiteral("update.deb"), name);
-        signature.checkFile(package);
+        signedUpdate.signature.checkFile(package);
 
-        const QString packageName = packages_.field(package, QStringLiteral("Package"));
         record.offered = packages_.field(package, QStringLiteral("Version"));
-        if (packageName != kPackageName)
-            return refuse(QStringLiteral("Le paquet « %1 » n'est pas « %2 ».")
-                              .arg(packageName, kPackageName));
-        if (signedFor->version != record.offered)
-            return refuse(QStringLiteral("La signature est celle de la version « %1 », le paquet "
-                                         "est en version « %2 ».")
-                              .arg(signedFor->version, record.offered));
-        if (record.installedBefore.isEmpty())
-            return refuse(QStringLiteral("Le paquet « %1 » n'est pas installé : une mise à jour ne "
-                                         "l'installe pas.")
-                              .arg(kPackageName));
-        if (!packages_.isLater(record.offered, record.installedBefore))
-            return refuse(QStringLiteral("La version %1 n'est pas plus récente que la version "
-                                         "installée %2.")
-                              .arg(record.offered, record.installedBefore));
+        requireLaterPackage(packages_.field(package, QStringLiteral("Package")), kPackageName,
+                            signedUpdate.comment, record.offered, record.installedBefore,
+                            [this](const QString& candidate, const QString& than) {
+                                return packages_.isLater(candidate, than);
+                            });
 
         try {
             packages_.install(package);
