@@ -1,6 +1,7 @@
 #include "updater/engine/uWebUpdate.h"
 
 #include "platform/FileSync.h"
+#include "platform/TemporaryFileRename.h"
 #include "updater/engine/BackgroundFileWriter.h"
 #include "updater/signature/MinisignSignature.h"
 #include "updater/signature/SignatureCheck.h"
@@ -93,16 +94,7 @@ std::optional<qint64> contentLength(const QByteArray& value) {
 // A temporary file of the folder, at last under `path`: made durable, then renamed in one step
 // over whatever bore that name.
 bool renameInto(QTemporaryFile& file, const QString& path) {
-    if (!flushToDisk(file))
-        return false;
-    file.close();
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
-                            QFile::encodeName(path).toStdString(), error);
-    if (error)
-        return false;
-    file.setAutoRemove(false);
-    return true;
+    return flushToDisk(file) && renameTemporaryFile(file, path);
 }
 
 // A temporary file beside `path`, hidden, that no other program can foresee.
