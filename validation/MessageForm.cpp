@@ -1,9 +1,11 @@
 #include "validation/MessageForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -44,9 +46,23 @@ QMessageBox::Icon iconFor(TMsgDlgType type) {
     return QMessageBox::NoIcon;
 }
 
+// The program's active window, which the dialog belongs to as the platform's message dialogs
+// do, so that it shows over it: the updater's window stays on top of every other and would hide
+// a dialog of no window's, which the user could then neither see nor dismiss.
+QWidget* ownerWindow() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto onTop = std::find_if(windows.cbegin(), windows.cend(), [](const QWidget* window) {
+        return window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    return onTop == windows.cend() ? nullptr : *onTop;
+}
+
 } // namespace
 
-MessageForm::MessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+MessageForm::MessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)
+    : QMessageBox(ownerWindow()) {
     setIcon(iconFor(type));
     setTextFormat(Qt::PlainText);
     setText(text);

@@ -54,6 +54,7 @@ public:
                 return;
             texts.append(box->text());
             icons.append(box->icon());
+            owners.append(box->parentWidget());
             box->done(QMessageBox::Ok);
         });
         poll_.start();
@@ -61,6 +62,8 @@ public:
 
     QStringList texts;
     QList<QMessageBox::Icon> icons;
+    // The window each box belongs to, and shows over.
+    QList<QWidget*> owners;
 
 private:
     QTimer poll_;
@@ -174,6 +177,8 @@ TEST_F(UpdaterWindowTest, AFailedDownloadShowsTheErrorLeavesNoFileAndStillStarts
     EXPECT_EQ(boxes.texts,
               QStringList{QStringLiteral("Impossible de télécharger la mise à jour.")});
     EXPECT_EQ(boxes.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
+    // The window stays on top of every other: a box of no window's would hide behind it.
+    EXPECT_EQ(boxes.owners, QList<QWidget*>{&window});
     EXPECT_FALSE(window.isVisible());
     observer.settle();
     EXPECT_EQ(observer.count(), 0);
