@@ -1,5 +1,6 @@
 # cmake -DDIST=<folder> -DSDK=<Windows libraries> -DOBJDUMP=<objdump> -DPROGRAMS=<exe;...>
-#       -DPLUGINS=<plug-in paths under SDK/plugins> -DASSETS=<assets folder> -P LayOutDist.cmake
+#       -DPLUGINS=<plug-in paths under SDK/plugins> -DASSETS=<assets folder>
+#       -DSCRIPTS=<scripts beside the programs> -P LayOutDist.cmake
 # Lays the programs' folder out afresh: the programs, their plug-ins, and every DLL of the
 # libraries' folder that one of them loads, directly or through another; the system's own DLLs
 # stay where Windows has them. DLL names are compared as Windows does, whatever their case
@@ -9,7 +10,7 @@ cmake_policy(SET CMP0057 NEW)
 
 file(REMOVE_RECURSE ${DIST})
 file(MAKE_DIRECTORY ${DIST})
-file(COPY ${PROGRAMS} DESTINATION ${DIST})
+file(COPY ${PROGRAMS} ${SCRIPTS} DESTINATION ${DIST})
 set(pending ${PROGRAMS})
 foreach(plugin ${PLUGINS})
     get_filename_component(kind ${plugin} DIRECTORY)

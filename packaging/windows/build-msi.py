@@ -4,7 +4,7 @@
   build-msi.py DIST --version V --output FILE.msi
 
 tampileur.wxs (beside this script) is the product: the validator with its shortcut and its
-start at logon, the settings step, the updates' folder, the upgrade rules. Every other file
+start at logon, the settings step, the update service, the updates' folder, the upgrade rules. Every other file
 under DIST is installed as it is, in the same folders under the installation folder: this
 script writes that list as a WiX fragment and builds both with wixl (-a x64). V is the
 product's four-part version, as the programs' version resources give it.
@@ -21,7 +21,7 @@ from xml.sax.saxutils import quoteattr
 
 PRODUCT = Path(__file__).resolve().parent / "tampileur.wxs"
 # The files tampileur.wxs installs itself, with what comes with them.
-INSTALLED_BY_PRODUCT = {"tampileur.exe", "tampileur-configure.exe"}
+INSTALLED_BY_PRODUCT = {"tampileur.exe", "tampileur-configure.exe", "tampileur-install-update.exe"}
 
 
 def identifier(kind, path):

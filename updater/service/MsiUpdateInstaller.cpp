@@ -1,0 +1,293 @@
+#include "updater/service/MsiUpdateInstaller.h"
+
+#include "common/SettingsText.h"
+#include "platform/AtomicFile.h"
+#include "platform/win32/WindowsText.h"
+#include "updater/installer/InstallError.h"
+#include "updater/installer/InstallerOutput.h"
+#include "updater/installer/SignedUpdate.h"
+#include "updater/service/MsiPackages.h"
+#include "updater/service/ServiceFolders.h"
+#include "updater/signature/MinisignSignature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+namespace {
+
+const QString kProductName = QStringLiteral("Tampileur");
+// The MSI's UpgradeCode (packaging/windows/tampileur.wxs).
+const QString kUpgradeCode = QStringLiteral("{3E239928-2544-4BF2-AB10-3256BEADDC9C}");
+const QString kSignatureSuffix = QStringLiteral(".minisig");
+const QString kResultSuffix = QStringLiteral(".result");
+// What the claims folder keeps of the installation under way, and the folder of its copy.
+const QString kUnderWay = QStringLiteral("installation");
+const QString kWorkPrefix = QStringLiteral("install.");
+
+// The installation under way, as a settings text: the record so far, the work folder, and the
+// msiexec process.
+QByteArray underWayText(const InstallRecord& record, const QString& work,
+                        const MsiPackages::Installation& installation) {
+    return QStringLiteral("File=%1\nInstalledBefore=%2\nOffered=%3\nWork=%4\nProcess=%5\n"
+                          "Started=%6\n")
+        .arg(record.file, record.installedBefore, record.offered, work)
+        .arg(installation.processId)
+        .arg(installation.started)
+        .toUtf8();
+}
+
+// The process of that identifier, when it is the one that started then; otherwise none.
+Handle processStartedAt(DWORD processId, quint64 started) {
+    Handle process(
+        ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (process.get() == nullptr)
+        return Handle();
+    FILETIME created{};
+    FILETIME unused{};
+    if (!::GetProcessTimes(process.get(), &created, &unused, &unused, &unused) ||
+        ((quint64{created.dwHighDateTime} << 32) | created.dwLowDateTime) != started)
+        return Handle();
+    return process;
+}
+
+} // namespace
+
+MsiUpdateInstaller::MsiUpdateInstaller(const ServiceFolders& folders, QString publicKey,
+                                       QString keyProblem, HANDLE stopEvent)
+    : folders_(folders)
+    , publicKey_(std::move(publicKey))
+    , keyProblem_(std::move(keyProblem))
+    , stopEvent_(stopEvent) {}
+
+MsiUpdateInstaller::Run MsiUpdateInstaller::finishInstallationUnderWay() {
+    const QString path = folders_.claimsFolder() + QLatin1Char('/') + kUnderWay;
+    if (!QFile::exists(path))
+        return Run::Done;
+    QMap<QString, QString> underWay;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw SettingsTextError(file.errorString());
+        underWay = parseSettingsText(file.readAll());
+    } catch (const SettingsTextError& error) {
+        say(QStringLiteral("L'installation en cours notée dans %1 ne peut pas être lue (%2) : "
+                           "elle est oubliée.")
+                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.what())));
+        QFile::remove(path);
+        return Run::Done;
+    }
+    InstallRecord record;
+    record.file = underWay.value(QStringLiteral("File"));
+    record.installedBefore = underWay.value(QStringLiteral("InstalledBefore"));
+    record.offered = underWay.value(QStringLiteral("Offered"));
+    const QString work = underWay.value(QStringLiteral("Work"));
+    // The names it gives are removed: only those this service writes there are taken.
+    const QFileInfo workFolder(work);
+    if (!isPlainUpdateName(record.file) ||
+        QDir(workFolder.path()) != QDir(folders_.claimsFolder()) ||
+        !workFolder.fileName().startsWith(kWorkPrefix)) {
+        say(QStringLiteral("L'installation en cours notée dans %1 ne nomme pas ses fichiers comme "
+                           "le service : elle est oubliée.")
+                .arg(QDir::toNativeSeparators(path)));
+        QFile::remove(path);
+        return Run::Done;
+    }
+    // The msiexec of an upgrade runs on; one that is gone (the machine stopped under it) has
+    // left no exit code.
+    const Handle process =
+        processStartedAt(underWay.value(QStringLiteral("Process")).toULong(),
+                         underWay.value(QStringLiteral("Started")).toULongLong());
+    if (!process.isValid())
+        record.recovery = QStringLiteral("L'installation de %1 a été interrompue avant que le "
+                                         "service ne connaisse son résultat : seule la version "
+                                         "installée le dit.")
+                              .arg(record.offered);
+    return finish(record, process.isValid() ? process.get() : nullptr, work);
+}
+
+MsiUpdateInstaller::Run MsiUpdateInstaller::handleWaitingRequests() {
+    const QList<ClaimedRequest> claims = folders_.claimRequests();
+    for (qsizetype index = 0; index < claims.size(); ++index) {
+        const ClaimedRequest& claim = claims[index];
+        const QString shownName = printable(claim.name.toUtf8());
+        Run run = Run::Done;
+        if (index >= kMaxRequestsPerRun) {
+            // Left for the loop's end, which says it once.
+        } else if (!claim.regularFile) {
+            say(QStringLiteral("La demande « %1.request » n'est pas un fichier ordinaire : elle "
+                               "est retirée sans être lue.")
+                    .arg(shownName));
+        } else {
+            try {
+                run = handle(claim);
+            } catch (const InstallError& error) {
+                say(QStringLiteral("%1 : %2").arg(shownName, QString::fromUtf8(error.what())));
+            }
+        }
+        if (!folders_.release(claim))
+            say(QStringLiteral("La demande « %1.request » n'a pas pu être supprimée tout entière "
+                               "du dossier des demandes prises.")
+                    .arg(shownName));
+        if (run == Run::Stopped) {
+            // The others were claimed: their files stay, and update.bat gives up waiting.
+            for (qsizetype other = index + 1; other < claims.size(); ++other)
+                folders_.release(claims[other]);
+            return run;
+        }
+    }
+    if (claims.size() > kMaxRequestsPerRun)
+        say(QStringLiteral("%1 demandes de plus ont été retirées sans être traitées : un passage "
+                           "en traite au plus %2.")
+                .arg(claims.size() - kMaxRequestsPerRun)
+                .arg(kMaxRequestsPerRun));
+    return Run::Done;
+}
+
+MsiUpdateInstaller::Run MsiUpdateInstaller::handle(const ClaimedRequest& request) {
+    if (!isPlainUpdateName(request.name)) {
+        // Not a name the updater gives: no record is published under it.
+        say(QStringLiteral("La demande « %1.request » est refusée : « %1 » n'est pas un simple nom "
+                           "de fichier.")
+                .arg(printable(request.name.toUtf8())));
+        return Run::Done;
+    }
+    const QString name = request.name;
+    const QString work = request.entry + QStringLiteral(".work");
+    QString package;
+    InstallRecord record;
+    try {
+        record = check(name, work, package);
+    } catch (const InstallError& error) {
+        // The service's own means failed (its working folder): update.bat still gets its
+        // answer.
+        record.outcome = InstallRecord::Outcome::Failed;
+        record.file = name;
+        record.reason = QString::fromUtf8(error.what());
+    }
+    if (package.isEmpty()) {
+        removeEntry(work);
+        folders_.removeDownload(name);
+        folders_.removeDownload(name + kSignatureSuffix);
+        folders_.publishResult(name + kResultSuffix, record.text());
+        say(record.summary());
+        return Run::Done;
+    }
+    // The request goes; the installation keeps the folder of its copy, under a name of its own.
+    const QString kept = folders_.claimsFolder() + QLatin1Char('/') + kWorkPrefix +
+                         QFileInfo(request.entry).fileName();
+    if (!::MoveFileExW(nativePath(work).c_str(), nativePath(kept).c_str(), 0))
+        throw InstallError(
+            QStringLiteral("Le dossier de travail %1 ne peut pas être préparé "
+                           "(%2).")
+                .arg(QDir::toNativeSeparators(work), systemErrorText(::GetLastError())));
+    return install(record, kept + QStringLiteral("/update.msi"), kept);
+}
+
+InstallRecord MsiUpdateInstaller::check(const QString& name, const QString& work,
+                                        QString& package) {
+    InstallRecord record;
+    record.file = name;
+    record.installedBefore = MsiPackages::installedVersion(kUpgradeCode);
+    record.installedAfter = record.installedBefore;
+    const auto refuse = [&](const QString& reason) {
+        record.outcome = InstallRecord::Outcome::Refused;
+        record.reason = reason;
+        return record;
+    };
+    if (publicKey_.isEmpty())
+        return refuse(keyProblem_);
+    try {
+        // The signature first: one that does not hold costs no copy of the file.
+        const QString signatureName = name + kSignatureSuffix;
+        const SignedUpdate signedUpdate = SignedUpdate::read(
+            readAll(folders_.openDownload(signatureName, MinisignSignature::kMaxTextBytes).get(),
+                    MinisignSignature::kMaxTextBytes, signatureName),
+            publicKey_, name);
+
+        // The copy is what is checked and installed; the folder's file may change meanwhile.
+        if (!::CreateDirectoryW(nativePath(work).c_str(), nullptr))
+            throw InstallError(
+                QStringLiteral("Le dossier de travail %1 ne peut pas être créé "
+                               "(%2).")
+                    .arg(QDir::toNativeSeparators(work), systemErrorText(::GetLastError())));
+        const QString copy = work + QStringLiteral("/update.msi");
+        copyTo(folders_.openDownload(name, kMaxUpdateBytes).get(), kMaxUpdateBytes, copy, name);
+        signedUpdate.signature.checkFile(copy);
+
+        const MsiPackages::ProductProperties product = MsiPackages::read(copy);
+        record.offered = product.productVersion;
+        if (product.upgradeCode.compare(kUpgradeCode, Qt::CaseInsensitive) != 0)
+            return refuse(QStringLiteral("Le paquet a le code de mise à niveau « %1 », pas celui "
+                                         "du Tampileur %2.")
+                              .arg(product.upgradeCode, kUpgradeCode));
+        requireLaterPackage(product.productName, kProductName, signedUpdate.comment, record.offered,
+                            record.installedBefore, MsiPackages::isLater);
+        package = copy;
+    } catch (const InstallError& error) {
+        return refuse(QString::fromUtf8(error.what()));
+    }
+    return record;
+}
+
+MsiUpdateInstaller::Run MsiUpdateInstaller::install(InstallRecord record, const QString& package,
+                                                    const QString& work) {
+    const QString log =
+        folders_.resultsFolder() + QLatin1Char('/') + record.file + QStringLiteral(".log");
+    MsiPackages::Installation installation;
+    try {
+        installation = MsiPackages::startInstallation(package, log);
+    } catch (const InstallError& error) {
+        record.outcome = InstallRecord::Outcome::Failed;
+        record.reason = QString::fromUtf8(error.what());
+        return finish(record, nullptr, work);
+    }
+    // Written before the wait: the upgrade may stop this service before msiexec ends.
+    try {
+        AtomicFile::replace(folders_.claimsFolder() + QLatin1Char('/') + kUnderWay,
+                            underWayText(record, work, installation));
+    } catch (const std::runtime_error& error) {
+        say(QStringLiteral("L'installation de %1 n'a pas pu être notée (%2) : si le service est "
+                           "arrêté pendant elle, aucun résultat ne sera donné.")
+                .arg(record.file, QString::fromUtf8(error.what())));
+    }
+    return finish(record, installation.process.get(), work);
+}
+
+MsiUpdateInstaller::Run MsiUpdateInstaller::finish(InstallRecord record, HANDLE process,
+                                                   const QString& work) {
+    if (process != nullptr) {
+        const HANDLE waited[] = {process, stopEvent_};
+        if (::WaitForMultipleObjects(2, waited, FALSE, INFINITE) != WAIT_OBJECT_0)
+            return Run::Stopped;
+        DWORD code = 0;
+        if (::GetExitCodeProcess(process, &code)) {
+            record.exitCode = MsiPackages::exitCodeText(code);
+            if (!MsiPackages::succeeded(code) && record.reason.isEmpty())
+                record.reason =
+                    QStringLiteral("msiexec n'a pas installé la mise à jour : voir "
+                                   "son journal %1.")
+                        .arg(QDir::toNativeSeparators(folders_.resultsFolder() + QLatin1Char('/') +
+                                                      record.file + QStringLiteral(".log")));
+        }
+    }
+    record.installedAfter = MsiPackages::installedVersion(kUpgradeCode);
+    if (record.outcome != InstallRecord::Outcome::Failed && !record.offered.isEmpty() &&
+        record.installedAfter == record.offered) {
+        record.outcome = InstallRecord::Outcome::Installed;
+        record.reason.clear();
+    } else {
+        record.outcome = InstallRecord::Outcome::Failed;
+        if (record.reason.isEmpty())
+            record.reason = QStringLiteral("Après l'installation, la version installée est « %1 ».")
+                                .arg(record.installedAfter);
+    }
+    removeEntry(work);
+    folders_.removeDownload(record.file);
+    folders_.removeDownload(record.file + kSignatureSuffix);
+    QFile::remove(folders_.claimsFolder() + QLatin1Char('/') + kUnderWay);
+    folders_.publishResult(record.file + kResultSuffix, record.text());
+    say(record.summary());
+    return Run::Done;
+}
