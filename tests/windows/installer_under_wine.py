@@ -6,8 +6,9 @@ Usage: installer_under_wine.py --dist DIR --wine WINE64 --build-msi SCRIPT
 From the programs' folder DIR: MSIs of versions 1.0.8.0 (two packages of it), 1.0.7.0 and
 1.0.9.0, installed one after the other with msiexec /qn into a prefix of the script's own. The
 first install writes the given properties into the system settings file, keeping its other
-values; the same version and an older one are refused; the newer one replaces it; the uninstall
-removes the programs, the shortcut and the start at logon, and keeps the settings.
+values, and starts the update service; the same version and an older one are refused; the
+newer one replaces it; the uninstall removes the programs, the shortcut, the start at logon
+and the service, and keeps the settings.
 
 Wine passes only the low 8 bits of an exit code: msiexec's 1603 arrives as 67.
 """
@@ -20,9 +21,13 @@ import sys
 import tempfile
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from validator_under_wine import boot_with_lasting_server  # noqa: E402
+
 FATAL_ERROR = 1603 & 0xFF
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+SERVICE = "TampileurUpdateInstaller"
 
 
 def fail(message):
@@ -93,8 +98,7 @@ def main():
             packages[name] = work / f"tampileur-{name}-x64.msi"
             subprocess.run([sys.executable, options.build_msi, str(options.dist), "--version",
                             version, "--output", str(packages[name])], check=True)
-        if wine.run("wineboot", "--init").returncode != 0:
-            fail("wineboot failed")
+        boot_with_lasting_server(options.wine, wine.environment)
 
         # A machine whose system settings file exists already: its other values stay.
         settings = wine.drive("ProgramData/Astrelin/tampileur.ini")
@@ -118,6 +122,8 @@ def main():
             fail("no Start-menu shortcut")
         if not wine.drive("ProgramData/Astrelin/Tampileur/Updates").is_dir():
             fail("no Updates folder")
+        if "RUNNING" not in wine.run("sc", "query", SERVICE).stdout:
+            fail(f"the service {SERVICE} does not run after the install")
         expected_settings = ("StorePassword=kept\r\nServiceRootURL=https://service.example\r\n"
                              "[Other]\r\nX=1\r\n[General]\r\nPublisherName=Astrelin, SAS\r\n"
                              "UpdateDownloadFolder=C:\\ProgramData\\Astrelin\\Tampileur\\Updates"
@@ -152,10 +158,12 @@ def main():
             fail(f"programs left after the uninstall: {list(programs.iterdir())}")
         if wine.starts_at_logon() or list(wine.drive("").rglob("Tampileur.lnk")):
             fail("the start at logon or the shortcut stayed after the uninstall")
+        if SERVICE in wine.run("sc", "query", SERVICE).stdout:
+            fail(f"the service {SERVICE} stayed after the uninstall")
         if read_settings(settings) != expected_settings:
             fail("the uninstall changed the settings file")
-        print("PASS: installed, same and older versions refused, upgraded, uninstalled; the "
-              "settings written and kept")
+        print("PASS: installed with its service, same and older versions refused, upgraded, "
+              "uninstalled; the settings written and kept")
     finally:
         subprocess.run([str(Path(options.wine).parent / "wineserver"), "-k"],
                        env=wine.environment, check=False)

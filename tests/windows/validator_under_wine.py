@@ -85,6 +85,22 @@ class Wine:
                                 stdout=log, stderr=subprocess.STDOUT)
 
 
+def boot_with_lasting_server(wine64, environment):
+    """Makes the prefix and starts its server for good (until "wineserver -k"): a service runs
+    under it, and Wine ends services with the last program otherwise. Wine's service manager,
+    still starting in a server of the prefix's first boot, has been seen to lose a service that
+    msiexec creates: the server is started afresh for the installs. Its background programs
+    keep what they were given open, so they get no pipe of the caller's."""
+    wineserver = str(Path(wine64).parent / "wineserver")
+    quiet = dict(env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
+    subprocess.run([wine64, "wineboot", "--init"], check=True, **quiet)
+    subprocess.run([wineserver, "-k"], check=False, **quiet)
+    subprocess.run([wineserver, "-w"], check=False, **quiet)
+    subprocess.run([wineserver, "-p"], check=True, **quiet)
+    subprocess.run([wine64, "wineboot"], check=True, **quiet)
+
+
 def add_serial_scanner(wine):
     key = r"HKLM\System\CurrentControlSet\Enum\USB\VID_6666&PID_7777\5&1a2b3c4d&0&2"
     for name, kind, value in (
