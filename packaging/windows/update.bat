@@ -5,13 +5,15 @@ rem Without a file nothing was downloaded, no validator was ended, and nothing i
 rem
 rem tampileur-request-update.exe hands the update to the service TampileurUpdateInstaller,
 rem waits for its result and starts the validator again on this desktop, whatever came of it.
-rem It runs from a copy in this user's temporary folder, so that nothing of the programs'
-rem folder is in use while the update replaces it; the folder is named "<folder>\." (a trailing
-rem backslash would end its quotes).
+rem It runs from a copy in this user's temporary folder, started on its own so that this script
+rem ends at once: nothing of the programs' folder, this script included, is then in use while
+rem the update replaces it. The folder is named "<folder>\." (a trailing backslash would end
+rem its quotes).
 setlocal
 if "%~1"=="" exit /b 0
+rem The copies earlier updates left go; one still running stays.
+del /q "%TEMP%\tampileur-request-update-*.exe" >nul 2>nul
 set "handover=%TEMP%\tampileur-request-update-%RANDOM%%RANDOM%.exe"
 copy /y "%~dp0tampileur-request-update.exe" "%handover%" >nul 2>nul || set "handover=%~dp0tampileur-request-update.exe"
-"%handover%" "%~dp0." "%~1"
-if not "%handover%"=="%~dp0tampileur-request-update.exe" del "%handover%" >nul 2>nul
+start "" "%handover%" "%~dp0." "%~1"
 exit /b 0

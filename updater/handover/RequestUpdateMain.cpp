@@ -2,8 +2,9 @@
 // downloaded update installed:
 //   tampileur-request-update <programs' folder> <full path of the update file>
 // The file lies in the updates folder with its signature "<file>.minisig" beside it, both
-// verified by the updater. It hands the update to the service TampileurUpdateInstaller (the
-// request "<file>.request"), waits for the service's result record "<file>.result" in the
+// verified by the updater. Once the updater has ended (it holds files of the programs' folder
+// until then), it hands the update to the service TampileurUpdateInstaller (the request
+// "<file>.request"), waits for the service's result record "<file>.result" in the
 // results folder beside the updates folder (which only the service and the administrators
 // write), and starts the validator again on this desktop whatever came of it: the updater
 // ended it before the download. Without a file nothing was downloaded, no validator was ended,
@@ -14,12 +15,14 @@
 // already there makes it give up), and the record is read from the results folder only, as a
 // regular file no longer than a record is.
 //
-// It runs from a copy in the user's temporary folder (update.bat makes it), so that no file of
-// the programs' folder is in use while the update replaces them: it loads none of the
-// programs' libraries.
+// It runs from a copy in the user's temporary folder, started on its own by update.bat, which
+// then ends, so that no file of the programs' folder is in use while the update replaces them:
+// it loads none of the programs' libraries.
 #include <cstdio>
 #include <string>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 namespace {
 
@@ -30,6 +33,8 @@ constexpr DWORD kPickupSeconds = 60;
 constexpr DWORD kInstallSeconds = 600;
 // A result record is a few short lines.
 constexpr DWORD kRecordBytes = 4096;
+// The updater closes two seconds after it started update.bat.
+constexpr DWORD kUpdaterEndMilliseconds = 10'000;
 // The validator's single-instance semaphore, in this session's namespace.
 constexpr const wchar_t* kValidatorSemaphore = L"Local\\PROGRAM_TIRVO_TAMPILEUR";
 
@@ -126,6 +131,41 @@ std::wstring readRecord(const std::wstring& path) {
     return text;
 }
 
+bool sameFile(const std::wstring& one, const std::wstring& other) {
+    return ::CompareStringOrdinal(one.c_str(), static_cast<int>(one.size()), other.c_str(),
+                                  static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Every updater of the programs' folder has files of it in use until it ends (two seconds after
+// it started update.bat): the update waits for them (a while at most), so that the
+// installation replaces no file in use, which Windows would only do at the next restart.
+void waitForTheUpdaters(const std::wstring& programs) {
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    const std::wstring updater = programs + L"\\updater.exe";
+    const ULONGLONG deadline = ::GetTickCount64() + kUpdaterEndMilliseconds;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+         more = ::Process32NextW(snapshot, &entry)) {
+        if (!sameFile(entry.szExeFile, L"updater.exe"))
+            continue;
+        const HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                             entry.th32ProcessID);
+        if (process == nullptr)
+            continue;
+        wchar_t image[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        const ULONGLONG now = ::GetTickCount64();
+        if (now < deadline && ::QueryFullProcessImageNameW(process, 0, image, &length) &&
+            sameFile(std::wstring(image, length), updater))
+            ::WaitForSingleObject(process, static_cast<DWORD>(deadline - now));
+        ::CloseHandle(process);
+    }
+    ::CloseHandle(snapshot);
+}
+
 // The validator, unless one already runs in this session (it holds its semaphore).
 void startValidator(const std::wstring& programs) {
     const HANDLE running = ::OpenSemaphoreW(SYNCHRONIZE, FALSE, kValidatorSemaphore);
@@ -176,7 +216,11 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring request = file + L".request";
     const std::wstring record = folderOf(folder) + L"\\Results\\" + nameOf(file) + L".result";
 
-    if (folder.empty() || !isRegularFileAt(file) || !isRegularFileAt(file + L".minisig")) {
+    const bool present =
+        !folder.empty() && isRegularFileAt(file) && isRegularFileAt(file + L".minisig");
+    if (present)
+        waitForTheUpdaters(programs);
+    if (!present) {
         say(L"nothing to install: " + file + L" or its signature " + file + L".minisig is missing");
     } else if (!handOver(request)) {
         say(L"the update " + file + L" cannot be handed over: " + request +
