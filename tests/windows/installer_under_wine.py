@@ -22,7 +22,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from validator_under_wine import boot_with_lasting_server  # noqa: E402
+from validator_under_wine import boot_with_lasting_server, tampileur_versions  # noqa: E402
 
 FATAL_ERROR = 1603 & 0xFF
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
@@ -56,16 +56,7 @@ class Wine:
         return self.prefix / "drive_c" / path
 
     def installed_versions(self):
-        """DisplayVersion of every installed product named Tampileur."""
-        listing = self.run("reg", "query", UNINSTALL_KEY, "/s").stdout.splitlines()
-        versions = []
-        for index, line in enumerate(listing):
-            if line.split() == ["DisplayName", "REG_SZ", "Tampileur"]:
-                for following in listing[index:index + 30]:
-                    if following.split()[:2] == ["DisplayVersion", "REG_SZ"]:
-                        versions.append(following.split()[2])
-                        break
-        return versions
+        return tampileur_versions(self.run("reg", "query", UNINSTALL_KEY, "/s").stdout)
 
     def starts_at_logon(self):
         return "tampileur.exe" in self.run("reg", "query", RUN_KEY).stdout

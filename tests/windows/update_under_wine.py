@@ -74,16 +74,7 @@ class Update:
 
 
 def installed_versions(wine):
-    """DisplayVersion of every installed product named Tampileur."""
-    listing = wine.run("reg", "query", UNINSTALL_KEY, "/s").stdout.splitlines()
-    versions = []
-    for index, line in enumerate(listing):
-        if line.split() == ["DisplayName", "REG_SZ", "Tampileur"]:
-            for following in listing[index:index + 30]:
-                if following.split()[:2] == ["DisplayVersion", "REG_SZ"]:
-                    versions.append(following.split()[2])
-                    break
-    return versions
+    return common.tampileur_versions(wine.run("reg", "query", UNINSTALL_KEY, "/s").stdout)
 
 
 def read_record(path):

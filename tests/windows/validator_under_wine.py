@@ -85,6 +85,20 @@ class Wine:
                                 stdout=log, stderr=subprocess.STDOUT)
 
 
+def tampileur_versions(listing):
+    """The DisplayVersion of every product named Tampileur in a listing of the Uninstall key
+    ("reg query ...\\Uninstall /s"): Windows Installer's own record of what is installed."""
+    lines = listing.splitlines()
+    versions = []
+    for index, line in enumerate(lines):
+        if line.split() == ["DisplayName", "REG_SZ", "Tampileur"]:
+            for following in lines[index:index + 30]:
+                if following.split()[:2] == ["DisplayVersion", "REG_SZ"]:
+                    versions.append(following.split()[2])
+                    break
+    return versions
+
+
 def boot_with_lasting_server(wine64, environment):
     """Makes the prefix and starts its server for good (until "wineserver -k"): a service runs
     under it, and Wine ends services with the last program otherwise. Wine's service manager,

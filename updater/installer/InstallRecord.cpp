@@ -35,6 +35,21 @@ std::optional<UpdateComment> UpdateComment::parse(const QString& comment) {
     return UpdateComment{match.captured(1), match.captured(2), match.captured(3)};
 }
 
+InstallRecord InstallRecord::forUpdate(const QString& file, const QString& installed) {
+    InstallRecord record;
+    record.file = file;
+    record.installedBefore = installed;
+    record.installedAfter = installed;
+    return record;
+}
+
+InstallRecord InstallRecord::refused(const QString& why) const {
+    InstallRecord record = *this;
+    record.outcome = Outcome::Refused;
+    record.reason = why;
+    return record;
+}
+
 QByteArray InstallRecord::text() const {
     QString content =
         QStringLiteral("outcome=%1\nfile=%2\ninstalled-before=%3\noffered=%4\ninstalled-after=%5\n"

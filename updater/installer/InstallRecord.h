@@ -43,6 +43,12 @@ struct InstallRecord {
     QString recovery;
     QString exitCode;
 
+    // The record of the update `file` as its checks begin: refused until it is installed, the
+    // version installed unchanged so far.
+    static InstallRecord forUpdate(const QString& file, const QString& installed);
+    // This record, refused for `reason`.
+    InstallRecord refused(const QString& why) const;
+
     // One "key=value" a line, in the order above; line breaks in values become spaces.
     QByteArray text() const;
     // The line the installer logs for it.

@@ -53,6 +53,10 @@ QString printable(const QByteArray& bytes) {
     return result;
 }
 
+QString printable(const QString& name) {
+    return escapedText(name, true);
+}
+
 void say(const QString& line) {
     // Names in the line were made printable already; their escapes stay as they are.
     std::fputs((escapedText(line, false) + QLatin1Char('\n')).toUtf8().constData(), output);

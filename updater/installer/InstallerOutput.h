@@ -18,6 +18,8 @@ bool isLineBreaking(QChar character);
 // controls) and each line or paragraph separator written as an escape ("\x0a", "\u2028"), and
 // "\" as "\\"; when the bytes are not UTF-8, every byte outside printable ASCII is "\xNN".
 QString printable(const QByteArray& bytes);
+// The same for a name the system gives as text (Windows).
+QString printable(const QString& name);
 
 // Prints the line on the installer's output, its control characters and separators escaped (its
 // backslashes are left as they are: names in it went through printable() already).

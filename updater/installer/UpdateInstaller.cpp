@@ -1,5 +1,6 @@
 #include "updater/installer/UpdateInstaller.h"
 
+#include "updater/installer/ClaimedRequests.h"
 #include "updater/installer/DebianPackages.h"
 #include "updater/installer/InstallError.h"
 #include "updater/installer/InstallerOutput.h"
@@ -43,35 +44,13 @@ bool UpdateInstaller::handleWaitingRequests() {
         recovery_ = *recovery;
         say(recovery_);
     }
-    bool allHandled = true;
-    for (qsizetype index = 0; index < claims.size(); ++index) {
-        const ClaimedRequest& claim = claims[index];
-        const QString shownName = printable(claim.name);
-        if (index >= kMaxRequestsPerRun) {
-            // Left for the loop's end, which says it once.
-        } else if (!claim.regularFile) {
-            say(QStringLiteral("La demande « %1.request » n'est pas un fichier ordinaire : elle "
-                               "est retirée sans être lue.")
-                    .arg(shownName));
-        } else {
-            try {
-                handle(claim);
-            } catch (const InstallError& error) {
-                say(QStringLiteral("%1 : %2").arg(shownName, QString::fromUtf8(error.what())));
-                allHandled = false;
-            }
-        }
-        if (!folders_.release(claim))
-            say(QStringLiteral("La demande « %1.request » n'a pas pu être supprimée tout entière "
-                               "du dossier des demandes prises.")
-                    .arg(shownName));
-    }
-    if (claims.size() > kMaxRequestsPerRun)
-        say(QStringLiteral("%1 demandes de plus ont été retirées sans être traitées : un passage "
-                           "en traite au plus %2.")
-                .arg(claims.size() - kMaxRequestsPerRun)
-                .arg(kMaxRequestsPerRun));
-    return allHandled;
+    return handleClaimedRequests(
+        claims,
+        [this](const ClaimedRequest& claim) {
+            handle(claim);
+            return true;
+        },
+        [this](const ClaimedRequest& claim) { return folders_.release(claim); });
 }
 
 void UpdateInstaller::handle(const ClaimedRequest& request) {
@@ -101,17 +80,9 @@ void UpdateInstaller::handle(const ClaimedRequest& request) {
 }
 
 InstallRecord UpdateInstaller::install(const QString& name) {
-    InstallRecord record;
-    record.file = name;
-    record.installedBefore = packages_.installedVersion(kPackageName);
-    record.installedAfter = record.installedBefore;
-    const auto refuse = [&](const QString& reason) {
-        record.outcome = InstallRecord::Outcome::Refused;
-        record.reason = reason;
-        return record;
-    };
+    InstallRecord record = InstallRecord::forUpdate(name, packages_.installedVersion(kPackageName));
     if (publicKey_.isEmpty())
-        return refuse(keyProblem_);
+        return record.refused(keyProblem_);
 
     StagingFolder staging;
     try {
@@ -141,7 +112,7 @@ InstallRecord UpdateInstaller::install(const QString& name) {
             record.reason = QString::fromUtf8(error.what());
         }
     } catch (const InstallError& error) {
-        return refuse(QString::fromUtf8(error.what()));
+        return record.refused(QString::fromUtf8(error.what()));
     }
     record.installedAfter = packages_.installedVersion(kPackageName);
     if (record.installedAfter == record.offered) {

@@ -25,8 +25,6 @@ class UpdateInstaller {
 public:
     // A release of the programs weighs a few megabytes; nothing larger is copied.
     static constexpr off_t kMaxUpdateBytes = off_t{64} * 1024 * 1024;
-    // A run handles no more requests than this; the others are taken away, said in one line.
-    static constexpr qsizetype kMaxRequestsPerRun = 8;
 
     // `publicKey` empty: no key is configured, and `keyProblem` says why (a missing key or a
     // settings file that cannot be read or trusted); every update is then refused.

@@ -3,6 +3,7 @@
 #include "common/SettingsText.h"
 #include "platform/AtomicFile.h"
 #include "platform/win32/WindowsText.h"
+#include "updater/installer/ClaimedRequests.h"
 #include "updater/installer/InstallError.h"
 #include "updater/installer/InstallerOutput.h"
 #include "updater/installer/SignedUpdate.h"
@@ -108,41 +109,17 @@ MsiUpdateInstaller::Run MsiUpdateInstaller::finishInstallationUnderWay() {
 }
 
 MsiUpdateInstaller::Run MsiUpdateInstaller::handleWaitingRequests() {
-    const QList<ClaimedRequest> claims = folders_.claimRequests();
-    for (qsizetype index = 0; index < claims.size(); ++index) {
-        const ClaimedRequest& claim = claims[index];
-        const QString shownName = printable(claim.name.toUtf8());
-        Run run = Run::Done;
-        if (index >= kMaxRequestsPerRun) {
-            // Left for the loop's end, which says it once.
-        } else if (!claim.regularFile) {
-            say(QStringLiteral("La demande « %1.request » n'est pas un fichier ordinaire : elle "
-                               "est retirée sans être lue.")
-                    .arg(shownName));
-        } else {
-            try {
-                run = handle(claim);
-            } catch (const InstallError& error) {
-                say(QStringLiteral("%1 : %2").arg(shownName, QString::fromUtf8(error.what())));
-            }
-        }
-        if (!folders_.release(claim))
-            say(QStringLiteral("La demande « %1.request » n'a pas pu être supprimée tout entière "
-                               "du dossier des demandes prises.")
-                    .arg(shownName));
-        if (run == Run::Stopped) {
-            // The others were claimed: their files stay, and update.bat gives up waiting.
-            for (qsizetype other = index + 1; other < claims.size(); ++other)
-                folders_.release(claims[other]);
-            return run;
-        }
-    }
-    if (claims.size() > kMaxRequestsPerRun)
-        say(QStringLiteral("%1 demandes de plus ont été retirées sans être traitées : un passage "
-                           "en traite au plus %2.")
-                .arg(claims.size() - kMaxRequestsPerRun)
-                .arg(kMaxRequestsPerRun));
-    return Run::Done;
+    Run run = Run::Done;
+    handleClaimedRequests(
+        folders_.claimRequests(),
+        [&](const ClaimedRequest& claim) {
+            run = handle(claim);
+            return run == Run::Done;
+        },
+        [this](const ClaimedRequest& claim) { return folders_.release(claim); });
+    // Stopped: the requests after the installation under way are gone unhandled, and their
+    // hand-overs give up waiting.
+    return run;
 }
 
 MsiUpdateInstaller::Run MsiUpdateInstaller::handle(const ClaimedRequest& request) {
@@ -150,7 +127,7 @@ MsiUpdateInstaller::Run MsiUpdateInstaller::handle(const ClaimedRequest& request
         // Not a name the updater gives: no record is published under it.
         say(QStringLiteral("La demande « %1.request » est refusée : « %1 » n'est pas un simple nom "
                            "de fichier.")
-                .arg(printable(request.name.toUtf8())));
+                .arg(printable(request.name)));
         return Run::Done;
     }
     const QString name = request.name;
@@ -187,17 +164,10 @@ MsiUpdateInstaller::Run MsiUpdateInstaller::handle(const ClaimedRequest& request
 
 InstallRecord MsiUpdateInstaller::check(const QString& name, const QString& work,
                                         QString& package) {
-    InstallRecord record;
-    record.file = name;
-    record.installedBefore = MsiPackages::installedVersion(kUpgradeCode);
-    record.installedAfter = record.installedBefore;
-    const auto refuse = [&](const QString& reason) {
-        record.outcome = InstallRecord::Outcome::Refused;
-        record.reason = reason;
-        return record;
-    };
+    InstallRecord record =
+        InstallRecord::forUpdate(name, MsiPackages::installedVersion(kUpgradeCode));
     if (publicKey_.isEmpty())
-        return refuse(keyProblem_);
+        return record.refused(keyProblem_);
     try {
         // The signature first: one that does not hold costs no copy of the file.
         const QString signatureName = name + kSignatureSuffix;
@@ -219,14 +189,15 @@ InstallRecord MsiUpdateInstaller::check(const QString& name, const QString& work
         const MsiPackages::ProductProperties product = MsiPackages::read(copy);
         record.offered = product.productVersion;
         if (product.upgradeCode.compare(kUpgradeCode, Qt::CaseInsensitive) != 0)
-            return refuse(QStringLiteral("Le paquet a le code de mise à niveau « %1 », pas celui "
-                                         "du Tampileur %2.")
-                              .arg(product.upgradeCode, kUpgradeCode));
+            return record.refused(
+                QStringLiteral("Le paquet a le code de mise à niveau « %1 », pas celui "
+                               "du Tampileur %2.")
+                    .arg(product.upgradeCode, kUpgradeCode));
         requireLaterPackage(product.productName, kProductName, signedUpdate.comment, record.offered,
                             record.installedBefore, MsiPackages::isLater);
         package = copy;
     } catch (const InstallError& error) {
-        return refuse(QString::fromUtf8(error.what()));
+        return record.refused(QString::fromUtf8(error.what()));
     }
     return record;
 }

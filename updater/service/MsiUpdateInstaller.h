@@ -28,8 +28,6 @@ class MsiUpdateInstaller {
 public:
     // An MSI of the programs weighs some tens of megabytes; nothing larger is copied.
     static constexpr qint64 kMaxUpdateBytes = qint64{256} * 1024 * 1024;
-    // A run handles no more requests than this; the others are taken away, said in one line.
-    static constexpr qsizetype kMaxRequestsPerRun = 8;
 
     enum class Run {
         Done,

@@ -175,8 +175,7 @@ QList<ClaimedRequest> ServiceFolders::claimRequests() const {
             if (error != ERROR_FILE_NOT_FOUND)
                 say(QStringLiteral("La demande « %1 » ne peut pas être prise (%2) : elle reste "
                                    "dans %3.")
-                        .arg(printable(request.toUtf8()), systemErrorText(error),
-                             shown(updatesFolder())));
+                        .arg(printable(request), systemErrorText(error), shown(updatesFolder())));
             continue;
         }
         const Handle entry = openWithoutFollowing(nativePath(claim.entry), FILE_READ_ATTRIBUTES,
