@@ -11,7 +11,8 @@ installed with msiexec /qn, the operator's minisign public key given as UPDATEPU
 service TampileurUpdateInstaller runs. Updates that must not install are left in the updates
 folder with their request, as update.bat or a hostile counter user would: unsigned, altered
 after signing, signed by another key, another product, an older version; each gets a result
-record that says why, and 1.0.8.0 stays. Then the whole path: the validator runs from the
+record that says why, and 1.0.8.0 stays. A folder left as a request is taken away unread. (A
+link left in the folder cannot be shown refused here: Wine shows a link as the file it names.) Then the whole path: the validator runs from the
 installed folder, the updater started from there finds 1.0.9.0 on the stand-in update server,
 the validator ends, the download and its signature land in the updates folder, update.bat
 hands them to the service, which installs them with msiexec: the installed version reads
@@ -113,6 +114,9 @@ def refused_updates(wine, update, data):
          "La version 1.0.7.0 n'est pas plus récente que la version installée 1.0.8.0")
     for name, _ in cases:
         (updates / f"{name}.request").write_bytes(b"")
+    # A request that is a folder is taken away unread, with no record.
+    (updates / "folder.msi.request").mkdir()
+    (updates / "folder.msi.request/inside").write_bytes(b"")
 
     results = data / "Results"
     for name, reason in cases:
@@ -125,6 +129,12 @@ def refused_updates(wine, update, data):
         if record["installed-before"] != "1.0.8.0" or record["installed-after"] != "1.0.8.0":
             fail(f"{name}: the versions of the record {record}")
         print(f"{name}: refused, {record['reason']}")
+    wait_until(lambda: not (updates / "folder.msi.request").exists(), 120,
+               "the folder left as a request was not taken away")
+    if (results / "folder.msi.result").exists():
+        fail("a folder left as a request got a record")
+    if "« folder.msi.request » n'est pas un fichier ordinaire" not in service_log(data):
+        fail(f"the service did not say why it took the folder away:\n{service_log(data)}")
     left = sorted(entry.name for entry in updates.iterdir())
     if left:
         fail(f"the updates folder still holds {left}")
