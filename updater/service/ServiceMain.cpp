@@ -4,6 +4,7 @@
 // for requests. Started by an administrator from a command prompt, it handles the requests
 // waiting there once and ends. It takes no arguments.
 #include "platform/SettingsFiles.h"
+#include "platform/SystemLog.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/WindowsText.h"
 #include "updater/installer/InstallError.h"
@@ -121,9 +122,10 @@ void serve() {
         if (change != INVALID_HANDLE_VALUE)
             ::FindCloseChangeNotification(change);
     } catch (const InstallError& error) {
-        // Nothing can be installed: the service still runs, so that the system's log shows why
-        // and the installation of the programs is not held up.
-        say(QString::fromUtf8(error.what()));
+        // Nothing can be installed: the service still runs, so that the installation of the
+        // programs is not held up, and the system's log says why (its own may not be open).
+        reportToSystemLog(QStringLiteral("tampileur-install-update"),
+                          QString::fromUtf8(error.what()));
         ::WaitForSingleObject(stopEvent, INFINITE);
     }
 }
