@@ -12,11 +12,12 @@ service TampileurUpdateInstaller runs. Updates that must not install are left in
 folder with their request, as update.bat or a hostile counter user would: unsigned, altered
 after signing, signed by another key, another product, an older version; each gets a result
 record that says why, and 1.0.8.0 stays. A folder left as a request is taken away unread. (A
-link left in the folder cannot be shown refused here: Wine shows a link as the file it names.) Then the whole path: the validator runs from the
-installed folder, the updater started from there finds 1.0.9.0 on the stand-in update server,
-the validator ends, the download and its signature land in the updates folder, update.bat
-hands them to the service, which installs them with msiexec: the installed version reads
-1.0.9.0, the record says so, and update.bat starts the validator again.
+link left in the folder cannot be shown refused here: Wine shows a link as the file it names.)
+Then the whole path: the validator runs from the installed folder, the updater started from
+there finds 1.0.9.0 on the stand-in update server, the validator ends, the download and its
+signature land in the updates folder, update.bat hands them to the service, which installs
+them with msiexec: the installed version reads 1.0.9.0, the record says so, and update.bat
+starts the validator again.
 
 The packages of both versions hold the same programs (the programs' folder is built once): what
 says which version is installed is Windows Installer's own record of the product, which the
@@ -203,7 +204,8 @@ def whole_update(wine, update, data, work, shots):
 
         # The validator as the start at logon runs it, then the updater as its menu does.
         wine.start(PROGRAMS + r"\tampileur.exe", log=open(work / "validator.out", "w"))
-        version_file = wine_prefix(wine) / "drive_c/users/Public/Documents/Astrelin/Tampileur/version.txt"
+        shared = wine_prefix(wine) / "drive_c/users/Public/Documents/Astrelin/Tampileur"
+        version_file = shared / "version.txt"
         wait_until(version_file.exists, 120, "the validator wrote no version file")
         wait_until(lambda: common.visible_windows("^tampileur.exe$", by_class=True), 60,
                    "the validator's window is not on screen")
