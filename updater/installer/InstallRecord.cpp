@@ -50,6 +50,19 @@ InstallRecord InstallRecord::refused(const QString& why) const {
     return record;
 }
 
+void InstallRecord::conclude(const QString& installedNow) {
+    installedAfter = installedNow;
+    if (outcome != Outcome::Failed && !offered.isEmpty() && installedAfter == offered) {
+        outcome = Outcome::Installed;
+        reason.clear();
+        return;
+    }
+    outcome = Outcome::Failed;
+    if (reason.isEmpty())
+        reason = QStringLiteral("Après l'installation, la version installée est « %1 ».")
+                     .arg(installedAfter);
+}
+
 QByteArray InstallRecord::text() const {
     QString content =
         QStringLiteral("outcome=%1\nfile=%2\ninstalled-before=%3\noffered=%4\ninstalled-after=%5\n"

@@ -48,6 +48,10 @@ struct InstallRecord {
     static InstallRecord forUpdate(const QString& file, const QString& installed);
     // This record, refused for `reason`.
     InstallRecord refused(const QString& why) const;
+    // The outcome once the system's installer ran, `installedNow` being the version installed
+    // then: installed when it is the one offered and nothing failed on the way; failed
+    // otherwise, for the reason given so far or else for the version found.
+    void conclude(const QString& installedNow);
 
     // One "key=value" a line, in the order above; line breaks in values become spaces.
     QByteArray text() const;

@@ -114,15 +114,6 @@ InstallRecord UpdateInstaller::install(const QString& name) {
     } catch (const InstallError& error) {
         return record.refused(QString::fromUtf8(error.what()));
     }
-    record.installedAfter = packages_.installedVersion(kPackageName);
-    if (record.installedAfter == record.offered) {
-        record.outcome = InstallRecord::Outcome::Installed;
-        record.reason.clear();
-    } else {
-        record.outcome = InstallRecord::Outcome::Failed;
-        if (record.reason.isEmpty())
-            record.reason = QStringLiteral("Après l'installation, la version installée est « %1 ».")
-                                .arg(record.installedAfter);
-    }
+    record.conclude(packages_.installedVersion(kPackageName));
     return record;
 }

@@ -243,17 +243,7 @@ MsiUpdateInstaller::Run MsiUpdateInstaller::finish(InstallRecord record, HANDLE 
                                                       record.file + QStringLiteral(".log")));
         }
     }
-    record.installedAfter = MsiPackages::installedVersion(kUpgradeCode);
-    if (record.outcome != InstallRecord::Outcome::Failed && !record.offered.isEmpty() &&
-        record.installedAfter == record.offered) {
-        record.outcome = InstallRecord::Outcome::Installed;
-        record.reason.clear();
-    } else {
-        record.outcome = InstallRecord::Outcome::Failed;
-        if (record.reason.isEmpty())
-            record.reason = QStringLiteral("Après l'installation, la version installée est « %1 ».")
-                                .arg(record.installedAfter);
-    }
+    record.conclude(MsiPackages::installedVersion(kUpgradeCode));
     removeEntry(work);
     folders_.removeDownload(record.file);
     folders_.removeDownload(record.file + kSignatureSuffix);
