@@ -6,28 +6,30 @@
 #include <QDir>
 #include <QList>
 #include <QStringList>
-#include <memory>
 #include <msi.h>
 #include <msiquery.h>
 #include <vector>
 
 namespace {
 
-struct MsiCloser {
-    void operator()(MSIHANDLE* handle) const {
-        ::MsiCloseHandle(*handle);
-        delete handle;
+// An open Windows Installer handle, closed with its owner.
+class MsiHandle {
+public:
+    MsiHandle() = default;
+    ~MsiHandle() {
+        if (handle_ != 0)
+            ::MsiCloseHandle(handle_);
     }
+    MsiHandle(const MsiHandle&) = delete;
+    MsiHandle& operator=(const MsiHandle&) = delete;
+
+    MSIHANDLE get() const { return handle_; }
+    // Where a call that opens a handle puts it.
+    MSIHANDLE* out() { return &handle_; }
+
+private:
+    MSIHANDLE handle_ = 0;
 };
-using MsiHandle = std::unique_ptr<MSIHANDLE, MsiCloser>;
-
-MsiHandle owned(MSIHANDLE handle) {
-    return MsiHandle(new MSIHANDLE(handle));
-}
-
-QString msiFailure(UINT code) {
-    return systemErrorText(code);
-}
 
 // The value of one property of the open database; empty when the table does not have it.
 QString property(MSIHANDLE database, const QString& name, const QString& path) {
@@ -36,27 +38,25 @@ QString property(MSIHANDLE database, const QString& name, const QString& path) {
         QStringLiteral("SELECT `Value` FROM `Property` WHERE `Property`='%1'")
             .arg(name)
             .toStdWString();
-    MSIHANDLE view = 0;
-    UINT result = ::MsiDatabaseOpenViewW(database, query.c_str(), &view);
-    const MsiHandle ownedView = owned(view);
+    MsiHandle view;
+    UINT result = ::MsiDatabaseOpenViewW(database, query.c_str(), view.out());
     if (result == ERROR_SUCCESS)
-        result = ::MsiViewExecute(view, 0);
+        result = ::MsiViewExecute(view.get(), 0);
     if (result != ERROR_SUCCESS)
         throw InstallError(QStringLiteral("La table des propriétés de %1 ne peut pas être lue "
                                           "(%2).")
-                               .arg(QDir::toNativeSeparators(path), msiFailure(result)));
-    MSIHANDLE record = 0;
-    if (::MsiViewFetch(view, &record) != ERROR_SUCCESS)
+                               .arg(QDir::toNativeSeparators(path), systemErrorText(result)));
+    MsiHandle record;
+    if (::MsiViewFetch(view.get(), record.out()) != ERROR_SUCCESS)
         return {};
-    const MsiHandle ownedRecord = owned(record);
     DWORD length = 0;
     wchar_t empty[1] = {};
-    result = ::MsiRecordGetStringW(record, 1, empty, &length);
+    result = ::MsiRecordGetStringW(record.get(), 1, empty, &length);
     if (result != ERROR_MORE_DATA && result != ERROR_SUCCESS)
         return {};
     std::vector<wchar_t> value(length + 1);
     length = static_cast<DWORD>(value.size());
-    if (::MsiRecordGetStringW(record, 1, value.data(), &length) != ERROR_SUCCESS)
+    if (::MsiRecordGetStringW(record.get(), 1, value.data(), &length) != ERROR_SUCCESS)
         return {};
     return QString::fromWCharArray(value.data(), static_cast<qsizetype>(length));
 }
@@ -86,16 +86,16 @@ QString systemFolder() {
 } // namespace
 
 MsiPackages::ProductProperties MsiPackages::read(const QString& path) {
-    MSIHANDLE database = 0;
-    const UINT result = ::MsiOpenDatabaseW(nativePath(path).c_str(), MSIDBOPEN_READONLY, &database);
+    MsiHandle database;
+    const UINT result =
+        ::MsiOpenDatabaseW(nativePath(path).c_str(), MSIDBOPEN_READONLY, database.out());
     if (result != ERROR_SUCCESS)
         throw InstallError(QStringLiteral("Le fichier n'est pas un paquet Windows Installer "
                                           "lisible (%1).")
-                               .arg(msiFailure(result)));
-    const MsiHandle owner = owned(database);
-    return ProductProperties{property(database, QStringLiteral("ProductName"), path),
-                             property(database, QStringLiteral("UpgradeCode"), path),
-                             property(database, QStringLiteral("ProductVersion"), path)};
+                               .arg(systemErrorText(result)));
+    return ProductProperties{property(database.get(), QStringLiteral("ProductName"), path),
+                             property(database.get(), QStringLiteral("UpgradeCode"), path),
+                             property(database.get(), QStringLiteral("ProductVersion"), path)};
 }
 
 QString MsiPackages::installedVersion(const QString& upgradeCode) {

@@ -130,36 +130,17 @@ MsiUpdateInstaller::Run MsiUpdateInstaller::handle(const ClaimedRequest& request
                 .arg(printable(request.name)));
         return Run::Done;
     }
-    const QString name = request.name;
-    const QString work = request.entry + QStringLiteral(".work");
+    // The request goes once handled; the folder of its copy keeps a name of its own while the
+    // installation runs.
+    const QString work = folders_.claimsFolder() + QLatin1Char('/') + kWorkPrefix +
+                         QFileInfo(request.entry).fileName();
     QString package;
-    InstallRecord record;
-    try {
-        record = check(name, work, package);
-    } catch (const InstallError& error) {
-        // The service's own means failed (its working folder): update.bat still gets its
-        // answer.
-        record.outcome = InstallRecord::Outcome::Failed;
-        record.file = name;
-        record.reason = QString::fromUtf8(error.what());
-    }
+    const InstallRecord record = check(request.name, work, package);
     if (package.isEmpty()) {
-        removeEntry(work);
-        folders_.removeDownload(name);
-        folders_.removeDownload(name + kSignatureSuffix);
-        folders_.publishResult(name + kResultSuffix, record.text());
-        say(record.summary());
+        publish(record, work);
         return Run::Done;
     }
-    // The request goes; the installation keeps the folder of its copy, under a name of its own.
-    const QString kept = folders_.claimsFolder() + QLatin1Char('/') + kWorkPrefix +
-                         QFileInfo(request.entry).fileName();
-    if (!::MoveFileExW(nativePath(work).c_str(), nativePath(kept).c_str(), 0))
-        throw InstallError(
-            QStringLiteral("Le dossier de travail %1 ne peut pas être préparé "
-                           "(%2).")
-                .arg(QDir::toNativeSeparators(work), systemErrorText(::GetLastError())));
-    return install(record, kept + QStringLiteral("/update.msi"), kept);
+    return install(record, package, work);
 }
 
 InstallRecord MsiUpdateInstaller::check(const QString& name, const QString& work,
@@ -204,11 +185,9 @@ InstallRecord MsiUpdateInstaller::check(const QString& name, const QString& work
 
 MsiUpdateInstaller::Run MsiUpdateInstaller::install(InstallRecord record, const QString& package,
                                                     const QString& work) {
-    const QString log =
-        folders_.resultsFolder() + QLatin1Char('/') + record.file + QStringLiteral(".log");
     MsiPackages::Installation installation;
     try {
-        installation = MsiPackages::startInstallation(package, log);
+        installation = MsiPackages::startInstallation(package, logOf(record.file));
     } catch (const InstallError& error) {
         record.outcome = InstallRecord::Outcome::Failed;
         record.reason = QString::fromUtf8(error.what());
@@ -236,19 +215,25 @@ MsiUpdateInstaller::Run MsiUpdateInstaller::finish(InstallRecord record, HANDLE 
         if (::GetExitCodeProcess(process, &code)) {
             record.exitCode = MsiPackages::exitCodeText(code);
             if (!MsiPackages::succeeded(code) && record.reason.isEmpty())
-                record.reason =
-                    QStringLiteral("msiexec n'a pas installé la mise à jour : voir "
-                                   "son journal %1.")
-                        .arg(QDir::toNativeSeparators(folders_.resultsFolder() + QLatin1Char('/') +
-                                                      record.file + QStringLiteral(".log")));
+                record.reason = QStringLiteral("msiexec n'a pas installé la mise à jour : voir "
+                                               "son journal %1.")
+                                    .arg(QDir::toNativeSeparators(logOf(record.file)));
         }
     }
     record.conclude(MsiPackages::installedVersion(kUpgradeCode));
+    QFile::remove(folders_.claimsFolder() + QLatin1Char('/') + kUnderWay);
+    publish(record, work);
+    return Run::Done;
+}
+
+void MsiUpdateInstaller::publish(const InstallRecord& record, const QString& work) {
     removeEntry(work);
     folders_.removeDownload(record.file);
     folders_.removeDownload(record.file + kSignatureSuffix);
-    QFile::remove(folders_.claimsFolder() + QLatin1Char('/') + kUnderWay);
     folders_.publishResult(record.file + kResultSuffix, record.text());
     say(record.summary());
-    return Run::Done;
+}
+
+QString MsiUpdateInstaller::logOf(const QString& file) const {
+    return folders_.resultsFolder() + QLatin1Char('/') + file + QStringLiteral(".log");
 }

@@ -58,6 +58,10 @@ private:
     Run install(InstallRecord record, const QString& package, const QString& work);
     // Waits for msiexec, then publishes what came of it.
     Run finish(InstallRecord record, HANDLE process, const QString& work);
+    // Removes the update's files and its work folder, and publishes its record.
+    void publish(const InstallRecord& record, const QString& work);
+    // Where msiexec's log of the update `file` goes.
+    QString logOf(const QString& file) const;
 
     const ServiceFolders& folders_;
     QString publicKey_;

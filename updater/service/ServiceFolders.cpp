@@ -59,13 +59,15 @@ bool removeEntryAt(const QString& path, int depth) {
     const DWORD attributes = ::GetFileAttributesW(native.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return ::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND;
+    // A link or a junction goes itself, whatever it names; nothing is changed through it.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                   ? ::RemoveDirectoryW(native.c_str()) != 0
+                   : ::DeleteFileW(native.c_str()) != 0;
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
         ::SetFileAttributesW(native.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    // A link or a junction goes itself, whatever it names.
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return ::DeleteFileW(native.c_str()) != 0;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        return ::RemoveDirectoryW(native.c_str()) != 0;
     if (depth >= kMaxRemovalDepth)
         return false;
     bool removed = true;
