@@ -40,7 +40,6 @@ TOP = Path(__file__).resolve().parents[2]
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 STORE_PASSWORD = "k7m2p9x4q"
 UPDATE_PASSWORD = "update-secret"
-PAGE_PATH = "/softupdate/webupdate.htm"
 DATA = "ProgramData/Astrelin/Tampileur"
 PROGRAMS = r"C:\Program Files\Astrelin\Tampileur"
 
@@ -163,13 +162,6 @@ def whole_update(wine, update, data, work, shots):
     package = update.msi("1.0.9.0")
     shutil.copyfile(package, site / client_name)
     update.sign(site / client_name, comment("1.0.9.0", client_name))
-    (site / "webupdate.htm").write_text(
-        "<html><head><title>Tampileur</title>\r\n"
-        '<META NAME="mxProduct" CONTENT="Tampileur">\r\n'
-        '<META NAME="mxVersion" CONTENT="1.0.9.0">\r\n'
-        f'<META NAME="mxDownload" CONTENT="http://localhost/softupdate/{client_name}">\r\n'
-        f'<META NAME="mxClientSideName" CONTENT="{client_name}">\r\n'
-        "</head><body>Mise a jour</body></html>\r\n")
     (work / "update-password").write_text(UPDATE_PASSWORD + "\n")
     server = subprocess.Popen(
         [sys.executable, str(TOP / "tools/standin/update-server"), "--port", "443", "--user",
@@ -178,15 +170,13 @@ def whole_update(wine, update, data, work, shots):
     try:
         ca_file = server.stdout.readline().split(": ", 1)[1].strip()
         server.stdout.readline()  # "port: 443"
-        for path, file, kind in ((PAGE_PATH, site / "webupdate.htm", "text/html"),
-                                 (f"/softupdate/{client_name}", site / client_name,
-                                  "application/x-msi"),
-                                 (f"/softupdate/{client_name}.minisig",
-                                  site / f"{client_name}.minisig", "text/plain")):
-            server.stdin.write(json.dumps({"command": "publish", "path": path, "file": str(file),
-                                           "content_type": kind}) + "\n")
+
+        def command(request):
+            server.stdin.write(json.dumps(request) + "\n")
             server.stdin.flush()
-            server.stdout.readline()
+            return json.loads(server.stdout.readline())
+
+        common.publish_update(command, site, "1.0.9.0", client_name)
 
         users = [entry for entry in (wine_prefix(wine) / "drive_c/users").iterdir()
                  if entry.name not in ("Public", "Default")]
@@ -263,8 +253,9 @@ def main():
         key = update.keys["operator"][0]
         result = wine.run("msiexec", "/i", str(update.msi("1.0.8.0")), "/qn", "/l*v",
                           str(work / "install.log"), f"UPDATEPUBLICKEY={key}",
-                          "UPDATEINFOURL=http://localhost" + PAGE_PATH,
-                          "UPDATEFALLBACKINFOURL=http://127.0.0.1" + PAGE_PATH, check=False)
+                          "UPDATEINFOURL=http://localhost" + common.UPDATE_PAGE_PATH,
+                          "UPDATEFALLBACKINFOURL=http://127.0.0.1" + common.UPDATE_PAGE_PATH,
+                          check=False)
         if result.returncode != 0:
             fail(f"the install ended with {result.returncode}; its log: {work / 'install.log'}")
         if "RUNNING" not in wine.run("sc", "query", "TampileurUpdateInstaller").stdout:

@@ -85,6 +85,29 @@ class Wine:
                                 stdout=log, stderr=subprocess.STDOUT)
 
 
+UPDATE_PAGE_PATH = "/softupdate/webupdate.htm"
+
+
+def publish_update(command, site, version, client_name):
+    """Publishes on the stand-in update server, through `command` (a control request in, its
+    answer back), the information page that offers `version` as `client_name`, and the file and
+    its signature that lie under that name in the folder `site`."""
+    page = site / "webupdate.htm"
+    page.write_text(
+        "<html><head><title>Tampileur</title>\r\n"
+        '<META NAME="mxProduct" CONTENT="Tampileur">\r\n'
+        f'<META NAME="mxVersion" CONTENT="{version}">\r\n'
+        f'<META NAME="mxDownload" CONTENT="http://localhost/softupdate/{client_name}">\r\n'
+        f'<META NAME="mxClientSideName" CONTENT="{client_name}">\r\n'
+        "</head><body>Mise a jour du Tampileur</body></html>\r\n")
+    for path, file, kind in ((UPDATE_PAGE_PATH, page, "text/html"),
+                             (f"/softupdate/{client_name}", site / client_name,
+                              "application/x-msi"),
+                             (f"/softupdate/{client_name}.minisig",
+                              site / f"{client_name}.minisig", "text/plain")):
+        command({"command": "publish", "path": path, "file": str(file), "content_type": kind})
+
+
 def tampileur_versions(listing):
     """The DisplayVersion of every product named Tampileur in a listing of the Uninstall key
     ("reg query ...\\Uninstall /s"): Windows Installer's own record of what is installed."""
