@@ -273,7 +273,10 @@ def main():
         version_file = shared / "version.txt"
         wait_until(lambda: version_file.exists() and version_file.read_text().strip() == "1.0.8.0",
                    60, "the version file does not hold the program's FileVersion 1.0.8.0")
-        time.sleep(3)
+        # The window is shown after that, and on a loaded machine Wine maps it some seconds later.
+        wait_until(lambda: main_window() is not None, 60, "the validator's window is not on screen")
+        window = main_window()
+        time.sleep(1)
         screenshot(options.shots, "waiting")
 
         # A serial scanner sends one character before the ticket, and CR LF after it.
@@ -291,9 +294,6 @@ def main():
 
         wait_until(validation_seen, 60, "the service was not asked to validate the ticket",
                    lambda: f"; the validator's log:\n{log_text()}")
-        window = main_window()
-        if window is None:
-            fail("the validator's window is not on screen")
         wait_until(lambda: outcome_is(window, "green"), 30, "the outcome is not shown in green")
         screenshot(options.shots, "validated")
 
