@@ -14,6 +14,9 @@ if "%~1"=="" exit /b 0
 rem The copies earlier updates left go; one still running stays.
 del /q "%TEMP%\tampileur-request-update-*.exe" >nul 2>nul
 set "handover=%TEMP%\tampileur-request-update-%RANDOM%%RANDOM%.exe"
-copy /y "%~dp0tampileur-request-update.exe" "%handover%" >nul 2>nul || set "handover=%~dp0tampileur-request-update.exe"
+rem Without a copy it runs from here. Whether the copy was made is asked of the file: Wine's
+rem cmd runs what follows "||" after a copy that succeeded.
+copy /y "%~dp0tampileur-request-update.exe" "%handover%" >nul 2>nul
+if not exist "%handover%" set "handover=%~dp0tampileur-request-update.exe"
 start "" "%handover%" "%~dp0." "%~1"
 exit /b 0

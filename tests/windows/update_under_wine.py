@@ -154,6 +154,16 @@ def validators_running():
     return [line for line in listing if "Program Files" in line]
 
 
+def handovers_running():
+    """The Windows paths tampileur-request-update.exe runs from now."""
+    listing = subprocess.run(["pgrep", "-af", r"tampileur-request-update"], capture_output=True,
+                             text=True).stdout.splitlines()
+    # "PID C:\...\tampileur-request-update-N.exe <arguments>"; start.exe's carry the name too.
+    images = {line.split(" ", 1)[1].split(".exe", 1)[0] + ".exe" for line in listing}
+    return {image for image in images
+            if image.rsplit("\\", 1)[-1].startswith("tampileur-request-update")}
+
+
 def whole_update(wine, update, data, work, shots):
     """The updater finds 1.0.9.0, the service installs it, the validator comes back."""
     client_name = "tampileur-1.0.9.0-x64.msi"
@@ -205,8 +215,18 @@ def whole_update(wine, update, data, work, shots):
                    "the updater's window is not on screen")
         screenshot(shots, "update-checking")
         record_file = data / f"Results/{client_name}.result"
-        wait_until(record_file.exists, 300, "the service gave no result for the update",
+        # The hand-over runs from its copy in the user's temporary folder all along: one file of
+        # the programs' folder in use makes msiexec leave it for the next restart (3010).
+        handovers = set()
+
+        def recorded():
+            handovers.update(handovers_running())
+            return record_file.exists()
+
+        wait_until(recorded, 300, "the service gave no result for the update",
                    lambda: f"; the service's log:\n{service_log(data)}")
+        if not handovers or any(path.startswith(PROGRAMS) for path in handovers):
+            fail(f"the hand-over ran from {sorted(handovers)}, not from a temporary copy")
         record = read_record(record_file)
         print("result record:", record)
         if record["outcome"] != "installed" or record["installed-after"] != "1.0.9.0":
