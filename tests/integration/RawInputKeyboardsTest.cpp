@@ -9,6 +9,7 @@
 #include "platform/win32/devices/RawInputReceiver.h"
 #include "platform/win32/devices/Win32KeyTranslator.h"
 #include "tests/support/ApplicationInTest.h"
+#include "tests/support/TaggedKeyboards.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,49 +21,11 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-constexpr quintptr kScanner = 0x5C41;
-constexpr quintptr kOtherKeyboard = 0x4B42;
+constexpr quintptr kScanner = TaggedRawInputDevices::kScanner;
+constexpr quintptr kOtherKeyboard = TaggedRawInputDevices::kOtherKeyboard;
 
-class TaggedDevices final : public RawInputDevices {
-public:
-    std::vector<KeyboardDevice> list() override {
-        return {{QStringLiteral("\\\\?\\HID#VID_2010&PID_7638#6&1a2b3c&0&0000#"
-                                "{884b96c3-56ef-11d1-bc8c-00a0c91e2b8a}"),
-                 kScanner,
-                 {},
-                 {},
-                 {},
-                 {}},
-                {QStringLiteral("\\\\?\\HID#VID_046D&PID_C31C#6&4d5e6f&0&0000#"
-                                "{884b96c3-56ef-11d1-bc8c-00a0c91e2b8a}"),
-                 kOtherKeyboard,
-                 {},
-                 {},
-                 {},
-                 {}}};
-    }
-    quintptr keyboardOf(const RAWINPUT& record) override {
-        return static_cast<quintptr>(record.data.keyboard.ExtraInformation);
-    }
-};
-
-// Presses and releases each scan code in turn, as the keyboard `tag`, with the virtual key the
-// session's layout gives it, as a keyboard driver does.
 void type(const std::vector<WORD>& scanCodes, quintptr tag) {
-    std::vector<INPUT> inputs;
-    for (const WORD code : scanCodes) {
-        for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
-            INPUT input{};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wVk = static_cast<WORD>(::MapVirtualKeyW(code, MAPVK_VSC_TO_VK));
-            input.ki.wScan = code;
-            input.ki.dwFlags = up;
-            input.ki.dwExtraInfo = tag;
-            inputs.push_back(input);
-        }
-    }
-    ASSERT_EQ(::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-              inputs.size());
+    ASSERT_TRUE(typeTagged(scanCodes, tag));
 }
 
 class RawInputKeyboardsTest : public testing::Test {
@@ -82,7 +45,7 @@ protected:
 
     ApplicationInTest<QApplication> application_;
     QLineEdit field_;
-    RawInputKeyboardBackend backend_{std::make_shared<TaggedDevices>()};
+    RawInputKeyboardBackend backend_{std::make_shared<TaggedRawInputDevices>()};
 };
 
 TEST_F(RawInputKeyboardsTest, AReadKeyboardsKeysReachItsReaderAndNeverTheFocusedControl) {
