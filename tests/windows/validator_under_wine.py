@@ -29,6 +29,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 from pathlib import Path
 
 TOP = Path(__file__).resolve().parents[2]
@@ -138,6 +139,55 @@ def boot_with_lasting_server(wine64, environment):
     subprocess.run([wine64, "wineboot"], check=True, **quiet)
 
 
+class OperatorService:
+    """The stand-in operator service on loopback with a throwaway authority: user "demo", a
+    quota of 25. Its answers and what it was asked go through its control channel."""
+
+    def __init__(self, work):
+        (work / "password").write_text(PASSWORD + "\n")
+        self.process = subprocess.Popen(
+            [sys.executable, str(TOP / "tools/standin/operator-service"), "--port", "0",
+             "--quota", "25", "--user", "demo", "--password-file", str(work / "password"),
+             "--certs-dir", str(work / "certs")],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.ca_file = self.process.stdout.readline().split(": ", 1)[1].strip()
+        self.port = self.process.stdout.readline().split(": ", 1)[1].strip()
+
+    def command(self, request):
+        self.process.stdin.write(json.dumps(request) + "\n")
+        self.process.stdin.flush()
+        return json.loads(self.process.stdout.readline())
+
+    def validated_tickets(self):
+        """The ticket of each validation request received, in order."""
+        tickets = []
+        for entry in self.command({"command": "requests"})["requests"]:
+            found = re.search(r"/tickets/validate\?ticket_id=([^& ]*)", entry["request_line"])
+            if found:
+                tickets.append(urllib.parse.unquote_plus(found.group(1)))
+        return tickets
+
+    def stop(self):
+        self.process.kill()
+
+
+def set_up_counter_user(wine, dist, service):
+    """The prefix's user as an installer leaves a counter PC: the settings file that names the
+    service and its authority, and a store made by tampileur-store.exe."""
+    prefix = Path(wine.environment["WINEPREFIX"])
+    users = [entry for entry in (prefix / "drive_c/users").iterdir()
+             if entry.name not in ("Public", "Default")]
+    settings = users[0] / "AppData/Roaming/Astrelin/tampileur.ini"
+    settings.parent.mkdir(parents=True)
+    settings.write_text(f"ServiceRootURL=https://localhost:{service.port}\n"
+                        f"StorePassword={STORE_PASSWORD}\n"
+                        "PublisherName=Astrelin, SAS\n"
+                        "ServiceCAFile=Z:" + service.ca_file.replace("/", "\\") + "\n")
+    wine.run(str(dist / "tampileur-store.exe"), "init", "--imei", "356938035643809",
+             "--username", "demo", "--dealer-id", "7", "--parking-id", "12", "--client-id",
+             "3", "--rule-type", "1", "--quota", "25", stdin=PASSWORD + "\n")
+
+
 def add_serial_scanner(wine):
     key = r"HKLM\System\CurrentControlSet\Enum\USB\VID_6666&PID_7777\5&1a2b3c4d&0&2"
     for name, kind, value in (
@@ -157,10 +207,10 @@ def visible_windows(name_or_class, *, by_class=False):
     return result.stdout.split()
 
 
-def main_window():
-    """The validator's window: the one of its class without a title (the caption-bar button
-    carries the program's name)."""
-    for window in visible_windows("^tampileur.exe$", by_class=True):
+def main_window(program="tampileur.exe"):
+    """The validator's window: the one of its program's class without a title (the caption-bar
+    button carries the program's name)."""
+    for window in visible_windows("^" + re.escape(program) + "$", by_class=True):
         name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True,
                               text=True).stdout.strip()
         if not name:
@@ -231,27 +281,8 @@ def main():
         master, slave = pty.openpty()
         (prefix / "dosdevices" / "com5").symlink_to(os.ttyname(slave))
 
-        (work / "password").write_text(PASSWORD + "\n")
-        service = subprocess.Popen(
-            [sys.executable, str(TOP / "tools/standin/operator-service"), "--port", "0",
-             "--quota", "25", "--user", "demo", "--password-file", str(work / "password"),
-             "--certs-dir", str(work / "certs")],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        ca_file = service.stdout.readline().split(": ", 1)[1].strip()
-        port = service.stdout.readline().split(": ", 1)[1].strip()
-
-        users = [entry for entry in (prefix / "drive_c/users").iterdir()
-                 if entry.name not in ("Public", "Default")]
-        settings = users[0] / "AppData/Roaming/Astrelin/tampileur.ini"
-        settings.parent.mkdir(parents=True)
-        settings.write_text(f"ServiceRootURL=https://localhost:{port}\n"
-                            f"StorePassword={STORE_PASSWORD}\n"
-                            "PublisherName=Astrelin, SAS\n"
-                            "ServiceCAFile=Z:" + ca_file.replace("/", "\\") + "\n")
-
-        wine.run(str(options.dist / "tampileur-store.exe"), "init", "--imei", "356938035643809",
-                 "--username", "demo", "--dealer-id", "7", "--parking-id", "12", "--client-id",
-                 "3", "--rule-type", "1", "--quota", "25", stdin=PASSWORD + "\n")
+        service = OperatorService(work)
+        set_up_counter_user(wine, options.dist, service)
 
         # An XEmbed notification area at the top left of the screen, where Wine docks icons.
         trayer = subprocess.Popen(["trayer", "--edge", "top", "--align", "left", "--widthtype",
@@ -282,17 +313,8 @@ def main():
         # A serial scanner sends one character before the ticket, and CR LF after it.
         os.write(master, ("S" + TICKET + "\r\n").encode())
 
-        def command(request):
-            service.stdin.write(json.dumps(request) + "\n")
-            service.stdin.flush()
-            return json.loads(service.stdout.readline())
-
-        def validation_seen():
-            # The ticket in the query, its "+" escaped.
-            return any("ticket_id=" + TICKET.replace("+", "%2B") in entry["request_line"]
-                       for entry in command({"command": "requests"})["requests"])
-
-        wait_until(validation_seen, 60, "the service was not asked to validate the ticket",
+        command = service.command
+        wait_until(lambda: service.validated_tickets() == [TICKET], 60, "the service was not asked to validate the ticket",
                    lambda: f"; the validator's log:\n{log_text()}")
         wait_until(lambda: outcome_is(window, "green"), 30, "the outcome is not shown in green")
         screenshot(options.shots, "validated")
@@ -452,7 +474,7 @@ def main():
         if validator is not None:
             validator.kill()
         if service is not None:
-            service.kill()
+            service.stop()
         if trayer is not None:
             trayer.kill()
         subprocess.run([str(Path(options.wine).parent / "wineserver"), "-k"],
