@@ -65,10 +65,14 @@ def main():
         # Below the validator's window, which stays in sight to show its outcome.
         subprocess.run(["xdotool", "windowsize", notepad, "600", "150", "windowmove", notepad,
                         "0", "600"], check=True)
-        subprocess.run(["xdotool", "windowactivate", "--sync", notepad], check=False)
-        wait_until(lambda: subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
-                                          text=True).stdout.strip() == notepad, 30,
-                   "Notepad did not take the focus")
+
+        def notepad_in_focus():
+            subprocess.run(["xdotool", "windowactivate", "--sync", notepad], check=False,
+                           timeout=30)
+            return subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                                  text=True).stdout.strip() == notepad
+
+        wait_until(notepad_in_focus, 60, "Notepad did not take the focus")
 
         # The other keyboard's keys first: were they taken for a scan, their ticket would be
         # asked of the service before the scanner's.
