@@ -158,11 +158,16 @@ class OperatorService:
         self.process.stdin.flush()
         return json.loads(self.process.stdout.readline())
 
+    def request_lines(self):
+        """The request line of each request received, in order."""
+        answer = self.command({"command": "requests"})
+        return [entry["request_line"] for entry in answer["requests"]]
+
     def validated_tickets(self):
         """The ticket of each validation request received, in order."""
         tickets = []
-        for entry in self.command({"command": "requests"})["requests"]:
-            found = re.search(r"/tickets/validate\?ticket_id=([^& ]*)", entry["request_line"])
+        for line in self.request_lines():
+            found = re.search(r"/tickets/validate\?ticket_id=([^& ]*)", line)
             if found:
                 tickets.append(urllib.parse.unquote_plus(found.group(1)))
         return tickets
@@ -313,20 +318,20 @@ def main():
         # A serial scanner sends one character before the ticket, and CR LF after it.
         os.write(master, ("S" + TICKET + "\r\n").encode())
 
-        command = service.command
-        wait_until(lambda: service.validated_tickets() == [TICKET], 60, "the service was not asked to validate the ticket",
+        wait_until(lambda: service.validated_tickets() == [TICKET], 60,
+                   "the service was not asked to validate the ticket",
                    lambda: f"; the validator's log:\n{log_text()}")
         wait_until(lambda: outcome_is(window, "green"), 30, "the outcome is not shown in green")
         screenshot(options.shots, "validated")
 
         # An answer that the service holds back: the progress dialog meanwhile. The ticket was
         # validated already, which the service says with a 409.
-        command({"command": "answer", "status": 409, "body": "", "held": True})
+        service.command({"command": "answer", "status": 409, "body": "", "held": True})
         os.write(master, ("S" + TICKET + "\r\n").encode())
         wait_until(lambda: len(visible_windows("^Tampileur$")) >= 2, 60,
                    "no progress dialog while the service holds its answer back")
         screenshot(options.shots, "progress")
-        command({"command": "release"})
+        service.command({"command": "release"})
         wait_until(lambda: len(visible_windows("^Tampileur$")) == 1, 30,
                    "the progress dialog stayed on screen")
 
@@ -336,23 +341,21 @@ def main():
         screenshot(options.shots, "not-recognised")
 
         # The operator tops the quota up; the refresh button (in the quota's box) fetches it.
-        command({"command": "set_quota", "quota": 40})
+        service.command({"command": "set_quota", "quota": 40})
         subprocess.run(["xdotool", "mousemove", "--window", window, "352", "122", "click", "1"],
                        check=True)
-        wait_until(lambda: any("/v1/api/quota" in entry["request_line"]
-                               for entry in command({"command": "requests"})["requests"]),
+        wait_until(lambda: any("/v1/api/quota" in line for line in service.request_lines()),
                    60, "the refresh button did not ask the service for the quota")
 
         # The menu: the connection test (its two messages), help, the about box, the updater.
         # The server's root answers the test as a web server would.
-        command({"command": "answer", "status": 200, "content_type": "text/plain",
+        service.command({"command": "answer", "status": 200, "content_type": "text/plain",
                  "body": base64.b64encode(b"Tampileur").decode()})
         open_menu_item(window, "t")
         wait_until(lambda: visible_windows("^Info$"), 60, "the connection test said nothing")
         first_message = visible_windows("^Info$")[0]
         press_in(first_message, "Return")
-        wait_until(lambda: any(entry["request_line"].startswith("GET / ")
-                               for entry in command({"command": "requests"})["requests"]),
+        wait_until(lambda: any(line.startswith("GET / ") for line in service.request_lines()),
                    60, "the connection test did not reach the service")
         wait_until(lambda: set(visible_windows("^Info$")) - {first_message}, 60,
                    "the connection test did not say the servers are reachable")
