@@ -89,8 +89,7 @@ def main():
     finally:
         if service is not None:
             service.stop()
-        subprocess.run([str(Path(options.wine).parent / "wineserver"), "-k"],
-                       env=wine.environment, check=False)
+        wine.end_server()
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -25,7 +25,6 @@ service reads too.
 """
 
 import argparse
-import json
 import subprocess
 import sys
 import shutil
@@ -173,20 +172,11 @@ def whole_update(wine, update, data, work, shots):
     shutil.copyfile(package, site / client_name)
     update.sign(site / client_name, comment("1.0.9.0", client_name))
     (work / "update-password").write_text(UPDATE_PASSWORD + "\n")
-    server = subprocess.Popen(
-        [sys.executable, str(TOP / "tools/standin/update-server"), "--port", "443", "--user",
-         "update", "--password-file", str(work / "update-password"), "--certs-dir",
-         str(work / "certs")], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    server = common.StandIn("update-server",
+                            ["--port", "443", "--user", "update", "--password-file",
+                             str(work / "update-password"), "--certs-dir", str(work / "certs")])
     try:
-        ca_file = server.stdout.readline().split(": ", 1)[1].strip()
-        server.stdout.readline()  # "port: 443"
-
-        def command(request):
-            server.stdin.write(json.dumps(request) + "\n")
-            server.stdin.flush()
-            return json.loads(server.stdout.readline())
-
-        common.publish_update(command, site, "1.0.9.0", client_name)
+        common.publish_update(server.command, site, "1.0.9.0", client_name)
 
         users = [entry for entry in (wine_prefix(wine) / "drive_c/users").iterdir()
                  if entry.name not in ("Public", "Default")]
@@ -197,7 +187,7 @@ def whole_update(wine, update, data, work, shots):
                             "PublisherName=Astrelin, SAS\n"
                             "UpdateUserName=update\n"
                             f"UpdatePassword={UPDATE_PASSWORD}\n"
-                            "UpdateCAFile=Z:" + ca_file.replace("/", "\\") + "\n")
+                            "UpdateCAFile=Z:" + server.ca_file.replace("/", "\\") + "\n")
         wine.run(PROGRAMS + r"\tampileur-store.exe", "init", "--imei", "356938035643809",
                  "--username", "demo", "--dealer-id", "7", "--parking-id", "12", "--client-id",
                  "3", "--rule-type", "1", "--quota", "25", stdin="service-secret\n")
@@ -246,8 +236,7 @@ def whole_update(wine, update, data, work, shots):
         if left:
             fail(f"the updates folder still holds {left}")
     finally:
-        server.terminate()
-        server.wait()
+        server.stop()
 
 
 def wine_prefix(wine):
@@ -266,7 +255,6 @@ def main():
 
     work = Path(tempfile.mkdtemp(prefix="update-under-wine."))
     wine = Wine(options.wine, work / "prefix")
-    wineserver = str(Path(options.wine).parent / "wineserver")
     try:
         common.boot_with_lasting_server(options.wine, wine.environment)
         update = Update(work, options.build_msi, options.dist)
@@ -287,7 +275,7 @@ def main():
         print("PASS: the refused updates leave 1.0.8.0 with their reasons; the updater's "
               "update is installed by the service and the validator is back")
     finally:
-        subprocess.run([wineserver, "-k"], env=wine.environment, check=False)
+        wine.end_server()
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -24,7 +24,6 @@ import os
 import pty
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -85,6 +84,11 @@ class Wine:
         return subprocess.Popen([self.wine64, *arguments], env=self.environment,
                                 stdout=log, stderr=subprocess.STDOUT)
 
+    def end_server(self):
+        """Ends the prefix's server and every program under it."""
+        subprocess.run([str(Path(self.wine64).parent / "wineserver"), "-k"],
+                       env=self.environment, check=False)
+
 
 UPDATE_PAGE_PATH = "/softupdate/webupdate.htm"
 
@@ -139,17 +143,14 @@ def boot_with_lasting_server(wine64, environment):
     subprocess.run([wine64, "wineboot"], check=True, **quiet)
 
 
-class OperatorService:
-    """The stand-in operator service on loopback with a throwaway authority: user "demo", a
-    quota of 25. Its answers and what it was asked go through its control channel."""
+class StandIn:
+    """A stand-in server of tools/standin on loopback with a throwaway authority, driven
+    through its control channel (its standard input and output); its log lines go to `log`."""
 
-    def __init__(self, work):
-        (work / "password").write_text(PASSWORD + "\n")
-        self.process = subprocess.Popen(
-            [sys.executable, str(TOP / "tools/standin/operator-service"), "--port", "0",
-             "--quota", "25", "--user", "demo", "--password-file", str(work / "password"),
-             "--certs-dir", str(work / "certs")],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    def __init__(self, program, arguments, log=None):
+        self.process = subprocess.Popen([sys.executable, str(TOP / "tools/standin" / program),
+                                         *arguments], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=log, text=True)
         self.ca_file = self.process.stdout.readline().split(": ", 1)[1].strip()
         self.port = self.process.stdout.readline().split(": ", 1)[1].strip()
 
@@ -157,6 +158,20 @@ class OperatorService:
         self.process.stdin.write(json.dumps(request) + "\n")
         self.process.stdin.flush()
         return json.loads(self.process.stdout.readline())
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class OperatorService(StandIn):
+    """The stand-in operator service: user "demo", a quota of 25."""
+
+    def __init__(self, work):
+        (work / "password").write_text(PASSWORD + "\n")
+        super().__init__("operator-service",
+                         ["--port", "0", "--quota", "25", "--user", "demo", "--password-file",
+                          str(work / "password"), "--certs-dir", str(work / "certs")])
 
     def request_lines(self):
         """The request line of each request received, in order."""
@@ -171,9 +186,6 @@ class OperatorService:
             if found:
                 tickets.append(urllib.parse.unquote_plus(found.group(1)))
         return tickets
-
-    def stop(self):
-        self.process.kill()
 
 
 def set_up_counter_user(wine, dist, service):
@@ -480,8 +492,7 @@ def main():
             service.stop()
         if trayer is not None:
             trayer.kill()
-        subprocess.run([str(Path(options.wine).parent / "wineserver"), "-k"],
-                       env=wine.environment, check=False)
+        wine.end_server()
         shutil.rmtree(work, ignore_errors=True)
 
 
