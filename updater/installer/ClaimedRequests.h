@@ -1,10 +1,16 @@
 #pragma once
 
 #include "updater/installer/InstallError.h"
+#include "updater/installer/InstallRecord.h"
 #include "updater/installer/InstallerOutput.h"
 
 #include <QList>
 #include <QString>
+
+// Beside a download "<file>" in the updates folder: its signature; in the results folder: its
+// record.
+inline const QString kSignatureSuffix = QStringLiteral(".minisig");
+inline const QString kResultSuffix = QStringLiteral(".result");
 
 // A run handles no more requests than this; the others are taken away, said in one line, so
 // that a flood of requests costs one run.
@@ -49,4 +55,22 @@ bool handleClaimedRequests(const QList<Claim>& claims, Handle handle, Release re
                 .arg(claims.size() - kMaxRequestsPerRun)
                 .arg(kMaxRequestsPerRun));
     return allHandled;
+}
+
+// Says that a request names no file the updater gives (a path, a line break, cmd's
+// characters...): nothing is done for it, and no record is published under that name.
+template <typename Name> void sayNotAPlainName(const Name& name) {
+    say(QStringLiteral("La demande « %1.request » est refusée : « %1 » n'est pas un simple nom de "
+                       "fichier.")
+            .arg(printable(name)));
+}
+
+// Takes the update and its signature out of the updates folder, publishes its record as
+// "<file>.result" for the one who handed it over, and says its summary.
+template <typename Folders>
+void publishOutcome(const Folders& folders, const InstallRecord& record) {
+    folders.removeDownload(record.file);
+    folders.removeDownload(record.file + kSignatureSuffix);
+    folders.publishResult(record.file + kResultSuffix, record.text());
+    say(record.summary());
 }

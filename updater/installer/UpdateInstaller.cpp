@@ -14,8 +14,6 @@
 namespace {
 
 const QString kPackageName = QStringLiteral("tampileur");
-const QString kSignatureSuffix = QStringLiteral(".minisig");
-const QString kResultSuffix = QStringLiteral(".result");
 constexpr off_t kMaxSignatureBytes = MinisignSignature::kMaxTextBytes;
 
 // The name as the updater gives it, when the folder's bytes are one.
@@ -56,10 +54,7 @@ bool UpdateInstaller::handleWaitingRequests() {
 void UpdateInstaller::handle(const ClaimedRequest& request) {
     const std::optional<QString> name = plainName(request.name);
     if (!name) {
-        // Not a name the updater gives: no record is published under it.
-        say(QStringLiteral("La demande « %1.request » est refusée : « %1 » n'est pas un simple nom "
-                           "de fichier.")
-                .arg(printable(request.name)));
+        sayNotAPlainName(request.name);
         return;
     }
     InstallRecord record;
@@ -73,10 +68,7 @@ void UpdateInstaller::handle(const ClaimedRequest& request) {
         record.reason = QString::fromUtf8(error.what());
     }
     record.recovery = recovery_;
-    folders_.removeDownload(*name);
-    folders_.removeDownload(*name + kSignatureSuffix);
-    folders_.publishResult(*name + kResultSuffix, record.text());
-    say(record.summary());
+    publishOutcome(folders_, record);
 }
 
 InstallRecord UpdateInstaller::install(const QString& name) {

@@ -21,8 +21,6 @@ namespace {
 const QString kProductName = QStringLiteral("Tampileur");
 // The MSI's UpgradeCode (packaging/windows/tampileur.wxs).
 const QString kUpgradeCode = QStringLiteral("{3E239928-2544-4BF2-AB10-3256BEADDC9C}");
-const QString kSignatureSuffix = QStringLiteral(".minisig");
-const QString kResultSuffix = QStringLiteral(".result");
 // What the claims folder keeps of the installation under way, and the folder of its copy.
 const QString kUnderWay = QStringLiteral("installation");
 const QString kWorkPrefix = QStringLiteral("install.");
@@ -63,7 +61,7 @@ MsiUpdateInstaller::MsiUpdateInstaller(const ServiceFolders& folders, QString pu
     , stopEvent_(stopEvent) {}
 
 MsiUpdateInstaller::Run MsiUpdateInstaller::finishInstallationUnderWay() {
-    const QString path = folders_.claimsFolder() + QLatin1Char('/') + kUnderWay;
+    const QString path = underWayPath();
     if (!QFile::exists(path))
         return Run::Done;
     QMap<QString, QString> underWay;
@@ -124,10 +122,7 @@ MsiUpdateInstaller::Run MsiUpdateInstaller::handleWaitingRequests() {
 
 MsiUpdateInstaller::Run MsiUpdateInstaller::handle(const ClaimedRequest& request) {
     if (!isPlainUpdateName(request.name)) {
-        // Not a name the updater gives: no record is published under it.
-        say(QStringLiteral("La demande « %1.request » est refusée : « %1 » n'est pas un simple nom "
-                           "de fichier.")
-                .arg(printable(request.name)));
+        sayNotAPlainName(request.name);
         return Run::Done;
     }
     // The request goes once handled; the folder of its copy keeps a name of its own while the
@@ -195,8 +190,7 @@ MsiUpdateInstaller::Run MsiUpdateInstaller::install(InstallRecord record, const 
     }
     // Written before the wait: the upgrade may stop this service before msiexec ends.
     try {
-        AtomicFile::replace(folders_.claimsFolder() + QLatin1Char('/') + kUnderWay,
-                            underWayText(record, work, installation));
+        AtomicFile::replace(underWayPath(), underWayText(record, work, installation));
     } catch (const std::runtime_error& error) {
         say(QStringLiteral("L'installation de %1 n'a pas pu être notée (%2) : si le service est "
                            "arrêté pendant elle, aucun résultat ne sera donné.")
@@ -221,17 +215,18 @@ MsiUpdateInstaller::Run MsiUpdateInstaller::finish(InstallRecord record, HANDLE 
         }
     }
     record.conclude(MsiPackages::installedVersion(kUpgradeCode));
-    QFile::remove(folders_.claimsFolder() + QLatin1Char('/') + kUnderWay);
+    QFile::remove(underWayPath());
     publish(record, work);
     return Run::Done;
 }
 
 void MsiUpdateInstaller::publish(const InstallRecord& record, const QString& work) {
     removeEntry(work);
-    folders_.removeDownload(record.file);
-    folders_.removeDownload(record.file + kSignatureSuffix);
-    folders_.publishResult(record.file + kResultSuffix, record.text());
-    say(record.summary());
+    publishOutcome(folders_, record);
+}
+
+QString MsiUpdateInstaller::underWayPath() const {
+    return folders_.claimsFolder() + QLatin1Char('/') + kUnderWay;
 }
 
 QString MsiUpdateInstaller::logOf(const QString& file) const {

@@ -60,6 +60,8 @@ private:
     Run finish(InstallRecord record, HANDLE process, const QString& work);
     // Removes the update's files and its work folder, and publishes its record.
     void publish(const InstallRecord& record, const QString& work);
+    // What the claims folder keeps of the installation under way.
+    QString underWayPath() const;
     // Where msiexec's log of the update `file` goes.
     QString logOf(const QString& file) const;
 

@@ -4,6 +4,7 @@
 #include "platform/SystemFolders.h"
 #include "platform/win32/FileOpening.h"
 #include "platform/win32/WindowsText.h"
+#include "updater/installer/ClaimedRequests.h"
 #include "updater/installer/InstallError.h"
 #include "updater/installer/InstallerOutput.h"
 
@@ -15,7 +16,6 @@
 namespace {
 
 const QString kRequestSuffix = QStringLiteral(".request");
-const QString kResultSuffix = QStringLiteral(".result");
 // A user may nest folders without end inside a request; deeper than this, what is left stays in
 // Claimed\, where no user reaches it.
 constexpr int kMaxRemovalDepth = 64;
