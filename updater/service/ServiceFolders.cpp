@@ -80,6 +80,25 @@ bool removeEntryAt(const QString& path, int depth) {
     return removed && ::RemoveDirectoryW(native.c_str()) != 0;
 }
 
+// Reads the file to its end, handing each part to `part`; `failure(error)` makes what a failed
+// read throws. Throws InstallError::tooLarge naming `name` past maxBytes.
+template <typename Part, typename Failure>
+void readParts(HANDLE file, qint64 maxBytes, const QString& name, Part part, Failure failure) {
+    char buffer[65536];
+    qint64 total = 0;
+    for (;;) {
+        DWORD count = 0;
+        if (!::ReadFile(file, buffer, sizeof buffer, &count, nullptr))
+            throw failure(::GetLastError());
+        if (count == 0)
+            return;
+        total += count;
+        if (total > maxBytes)
+            throw InstallError::tooLarge(name, maxBytes);
+        part(buffer, count);
+    }
+}
+
 } // namespace
 
 bool removeEntry(const QString& path) {
@@ -88,18 +107,14 @@ bool removeEntry(const QString& path) {
 
 QByteArray readAll(HANDLE file, qint64 maxBytes, const QString& name) {
     QByteArray content;
-    char buffer[65536];
-    for (;;) {
-        DWORD count = 0;
-        if (!::ReadFile(file, buffer, sizeof buffer, &count, nullptr))
-            throw InstallError(QStringLiteral("%1 ne peut pas être lu (%2).")
-                                   .arg(name, systemErrorText(::GetLastError())));
-        if (count == 0)
-            return content;
-        if (content.size() + count > maxBytes)
-            throw InstallError::tooLarge(name, maxBytes);
-        content.append(buffer, static_cast<qsizetype>(count));
-    }
+    readParts(
+        file, maxBytes, name,
+        [&](const char* part, DWORD size) { content.append(part, static_cast<qsizetype>(size)); },
+        [&](DWORD error) {
+            return InstallError(
+                QStringLiteral("%1 ne peut pas être lu (%2).").arg(name, systemErrorText(error)));
+        });
+    return content;
 }
 
 void copyTo(HANDLE file, qint64 maxBytes, const QString& target, const QString& name) {
@@ -110,21 +125,14 @@ void copyTo(HANDLE file, qint64 maxBytes, const QString& target, const QString& 
     };
     if (!copy.isValid())
         throw fail(::GetLastError());
-    char buffer[65536];
-    qint64 copied = 0;
-    for (;;) {
-        DWORD count = 0;
-        if (!::ReadFile(file, buffer, sizeof buffer, &count, nullptr))
-            throw fail(::GetLastError());
-        if (count == 0)
-            break;
-        copied += count;
-        if (copied > maxBytes)
-            throw InstallError::tooLarge(name, maxBytes);
-        DWORD written = 0;
-        if (!::WriteFile(copy.get(), buffer, count, &written, nullptr) || written != count)
-            throw fail(::GetLastError());
-    }
+    readParts(
+        file, maxBytes, name,
+        [&](const char* part, DWORD size) {
+            DWORD written = 0;
+            if (!::WriteFile(copy.get(), part, size, &written, nullptr) || written != size)
+                throw fail(::GetLastError());
+        },
+        fail);
     if (!::FlushFileBuffers(copy.get()))
         throw fail(::GetLastError());
 }
