@@ -18,6 +18,8 @@
 // It runs from a copy in the user's temporary folder, started on its own by update.bat, which
 // then ends, so that no file of the programs' folder is in use while the update replaces them:
 // it loads none of the programs' libraries.
+#include "platform/win32/FileOpening.h"
+
 #include <cstdio>
 #include <string>
 #include <windows.h>
@@ -63,37 +65,14 @@ bool exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Opens the name itself, never what a link or a junction at it names.
-HANDLE openEntry(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
-    return ::CreateFileW(path.c_str(), access, share, nullptr, disposition,
-                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
-bool isRegularFile(HANDLE file) {
-    FILE_ATTRIBUTE_TAG_INFO info{};
-    return ::GetFileType(file) == FILE_TYPE_DISK &&
-           ::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info) &&
-           (info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-}
-
 bool isRegularFileAt(const std::wstring& path) {
-    const HANDLE file =
-        openEntry(path, FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const bool regular = isRegularFile(file);
-    ::CloseHandle(file);
-    return regular;
+    const Handle file = openWithoutFollowing(path, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING);
+    return file.isValid() && isRegularFile(file.get());
 }
 
 // The request as a new name: fails when anything has the name already.
 bool handOver(const std::wstring& request) {
-    const HANDLE file = openEntry(request, GENERIC_WRITE, 0, CREATE_NEW);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    ::CloseHandle(file);
-    return true;
+    return openWithoutFollowing(request, GENERIC_WRITE, 0, CREATE_NEW).isValid();
 }
 
 // Waits until `done` holds, a second at a time; false when `seconds` passed first.
@@ -108,15 +87,11 @@ template <typename Condition> bool waitFor(DWORD seconds, Condition done) {
 
 // The record's lines on one, when it is a regular file; empty otherwise.
 std::wstring readRecord(const std::wstring& path) {
-    const HANDLE file = openEntry(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
+    const Handle file = openWithoutFollowing(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     std::string bytes(kRecordBytes, '\0');
     DWORD count = 0;
-    const bool read =
-        isRegularFile(file) && ::ReadFile(file, bytes.data(), kRecordBytes, &count, nullptr);
-    ::CloseHandle(file);
-    if (!read)
+    if (!file.isValid() || !isRegularFile(file.get()) ||
+        !::ReadFile(file.get(), bytes.data(), kRecordBytes, &count, nullptr))
         return {};
     bytes.resize(count);
     std::wstring text(bytes.size(), L'\0');
