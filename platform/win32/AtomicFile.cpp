@@ -3,13 +3,14 @@
 #include "platform/TemporaryFileName.h"
 #include "platform/win32/FileOpening.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/LocalMemory.h"
+#include "platform/win32/ProcessAccount.h"
 #include "platform/win32/WindowsText.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <aclapi.h>
 #include <algorithm>
-#include <memory>
 #include <sddl.h>
 #include <string>
 #include <windows.h>
@@ -35,26 +36,15 @@ QString describe(const QString& path, const char* step, DWORD systemError) {
     throw AtomicFile::Error(path, step, static_cast<int>(::GetLastError()));
 }
 
-struct LocalMemoryDeleter {
-    void operator()(void* memory) const { ::LocalFree(memory); }
-};
-using SecurityDescriptor = std::unique_ptr<void, LocalMemoryDeleter>;
+using SecurityDescriptor = LocalMemory;
 
 // The string form of the running user's security identifier.
 std::wstring currentUserSid(const QString& path) {
-    HANDLE rawToken = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &rawToken))
-        fail(path, "lecture de l'utilisateur");
-    const Handle token(rawToken);
-    DWORD size = 0;
-    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::string buffer(size, '\0');
-    if (!::GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size))
-        fail(path, "lecture de l'utilisateur");
+    std::vector<BYTE> sid = processAccountSid();
     wchar_t* text = nullptr;
-    if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
+    if (sid.empty() || !::ConvertSidToStringSidW(sid.data(), &text))
         fail(path, "lecture de l'utilisateur");
-    const SecurityDescriptor owned(text);
+    const LocalMemory owned(text);
     return text;
 }
 

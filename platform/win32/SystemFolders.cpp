@@ -1,6 +1,7 @@
 #include "platform/SystemFolders.h"
 
 #include "platform/win32/FileOpening.h"
+#include "platform/win32/LocalMemory.h"
 #include "platform/win32/WindowsText.h"
 
 #include <QDir>
@@ -32,10 +33,6 @@ constexpr const wchar_t* kDropFolder =
     fail(what, path, systemErrorText(error));
 }
 
-struct LocalMemoryDeleter {
-    void operator()(void* memory) const { ::LocalFree(memory); }
-};
-
 // Gives the entry opened at `path` the owner and access rules of `sddl`. The handle, opened
 // without following a link, is what gets them: never what a link or a junction names.
 void applySecurity(const QString& path, HANDLE entry, const wchar_t* sddl) {
@@ -43,7 +40,7 @@ void applySecurity(const QString& path, HANDLE entry, const wchar_t* sddl) {
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
                                                                 nullptr))
         fail(QStringLiteral("Impossible de choisir les droits de"), path, ::GetLastError());
-    const std::unique_ptr<void, LocalMemoryDeleter> owned(descriptor);
+    const LocalMemory owned(descriptor);
     PSID owner = nullptr;
     PACL dacl = nullptr;
     BOOL defaulted = FALSE;

@@ -2,6 +2,8 @@
 
 #include "common/SettingsText.h"
 #include "platform/win32/FileOpening.h"
+#include "platform/win32/LocalMemory.h"
+#include "platform/win32/ProcessAccount.h"
 #include "platform/win32/WindowsText.h"
 #include "updater/installer/InstallError.h"
 #include "updater/service/ServiceFolders.h"
@@ -9,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <aclapi.h>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -21,29 +22,9 @@ constexpr ACCESS_MASK kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FIL
                                         FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER |
                                         GENERIC_WRITE | GENERIC_ALL;
 
-struct LocalMemoryDeleter {
-    void operator()(void* memory) const { ::LocalFree(memory); }
-};
-
-// The account this program runs as: SYSTEM for the service.
-std::vector<BYTE> ownAccount() {
-    HANDLE token = nullptr;
-    std::vector<BYTE> user;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
-        return user;
-    DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size);
-    if (size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
-        const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-        user.assign(static_cast<BYTE*>(sid), static_cast<BYTE*>(sid) + ::GetLengthSid(sid));
-    }
-    ::CloseHandle(token);
-    return user;
-}
-
 bool isAdministrative(PSID sid) {
-    static const std::vector<BYTE> account = ownAccount();
+    // The account this program runs as: SYSTEM for the service.
+    static const std::vector<BYTE> account = processAccountSid();
     return ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
            ::IsWellKnownSid(sid, WinLocalSystemSid) ||
            (!account.empty() && ::EqualSid(sid, const_cast<BYTE*>(account.data())));
@@ -57,7 +38,7 @@ void requireAdministered(HANDLE entry, const QString& path) {
     const DWORD error = ::GetSecurityInfo(entry, SE_FILE_OBJECT,
                                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                           &owner, nullptr, &dacl, nullptr, &descriptor);
-    const std::unique_ptr<void, LocalMemoryDeleter> owned(descriptor);
+    const LocalMemory owned(descriptor);
     const auto untrusted = [&](const QString& why) {
         return InstallError(QStringLiteral("%1 %2 : ce qu'il dit n'est pas pris en compte.")
                                 .arg(QDir::toNativeSeparators(path), why));
