@@ -43,7 +43,8 @@ def main():
     common.SHOTS = options.shots
 
     work = Path(tempfile.mkdtemp(prefix="keyboard-scanner-under-wine."))
-    wine = Wine(options.wine, work / "prefix")
+    wine_prefix = work / "prefix"
+    wine = Wine(options.wine, wine_prefix)
     service = None
     try:
         wine.run("wineboot", "--init")
@@ -54,9 +55,17 @@ def main():
         shutil.copy(options.validator, programs)
         shutil.copy(options.typist, programs)
 
-        wine.start(str(programs / options.validator.name), log=open(work / "validator.out", "w"))
+        validator = wine.start(str(programs / options.validator.name),
+                               log=open(work / "validator.out", "w"))
+        logs = wine_prefix / "drive_c/users/Public/Documents/Astrelin/Tampileur/Logs"
+
+        def what_it_said():
+            said = "".join(path.read_text(errors="replace") for path in logs.glob("*.log"))
+            return (f"; it ended with {validator.poll()}; its output:\n"
+                    f"{(work / 'validator.out').read_text(errors='replace')}\nits log:\n{said}")
+
         wait_until(lambda: main_window(options.validator.name) is not None, 120,
-                   "the validator's window is not on screen")
+                   "the validator's window is not on screen", what_it_said)
         window = main_window(options.validator.name)
 
         wine.start("notepad", log=open(work / "notepad.out", "w"))
