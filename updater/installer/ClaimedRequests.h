@@ -57,8 +57,9 @@ bool handleClaimedRequests(const QList<Claim>& claims, Handle handle, Release re
     return allHandled;
 }
 
-// Says that a request names no file the updater gives (a path, a line break, cmd's
-// characters...): nothing is done for it, and no record is published under that name.
+// Says that a request names no file the updater gives (isPlainUpdateName: a path, a hidden
+// name, a line break, a name too long): nothing is done for it, and no record is published
+// under that name.
 template <typename Name> void sayNotAPlainName(const Name& name) {
     say(QStringLiteral("La demande « %1.request » est refusée : « %1 » n'est pas un simple nom de "
                        "fichier.")
